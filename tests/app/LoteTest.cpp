@@ -13,6 +13,7 @@
 
 #include "platform/Table.h"
 #include "platform/XmlDom.h"
+#include "support/TablaRetenida.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
 
@@ -419,24 +420,10 @@ TEST_F(LoteTest, RestoreBringsBackTheTablesAnImportReplaced) {
 
   // Not while another program holds a table.
   const Instantanea antes = Fotografiar(trabajo);
-  int listo[2], seguir[2];
-  ASSERT_EQ(pipe(listo), 0);
-  ASSERT_EQ(pipe(seguir), 0);
-  const pid_t hijo = fork();
-  ASSERT_GE(hijo, 0);
-  if (hijo == 0) {
-    platform::Table grupos(trabajo, "GRUPOST");
-    grupos.Open(platform::OpenMode::Exclusive);
-    char c = 'x';
-    (void)!write(listo[1], &c, 1);
-    (void)!read(seguir[0], &c, 1);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(listo[0], &c, 1), 1);
+  TablaRetenida velmora(trabajo, "GRUPOST");
+  ASSERT_TRUE(velmora.Abierta());
   s = Lote({"restaurar", copias[1]});
-  (void)!write(seguir[1], &c, 1);
-  waitpid(hijo, nullptr, 0);
+  velmora.Soltar();
   EXPECT_EQ(s.estado, 1);
   EXPECT_THAT(s.err, HasSubstr("La tabla GRUPOST"));
   EXPECT_EQ(Fotografiar(trabajo), antes);

@@ -4,8 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "platform/Table.h"
 #include "support/Child.h"
 #include "support/InterfazGuionizada.h"
+#include "support/TablaRetenida.h"
 
 namespace trasvelo::test {
 namespace {
@@ -153,21 +152,8 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
   const auto antes = Fotografiar(trabajo.path());
 
   // Another process holds PROFT open, as the timetabler does.
-  int listo[2], seguir[2];
-  ASSERT_EQ(pipe(listo), 0);
-  ASSERT_EQ(pipe(seguir), 0);
-  const pid_t hijo = fork();
-  ASSERT_GE(hijo, 0);
-  if (hijo == 0) {
-    platform::Table proft(trabajo.path(), "PROFT");
-    proft.Open(platform::OpenMode::Shared);
-    char c = 'x';
-    (void)!write(listo[1], &c, 1);
-    (void)!read(seguir[0], &c, 1);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(listo[0], &c, 1), 1);
+  TablaRetenida velmora(trabajo.path(), "PROFT", platform::OpenMode::Shared);
+  ASSERT_TRUE(velmora.Abierta());
   try {
     core::RestaurarCopia(hechas[0], trabajo.path());
     ADD_FAILURE() << "restored while PROFT was in use";
@@ -175,9 +161,7 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
     EXPECT_THAT(e.what(), HasSubstr("La tabla PROFT"));
     EXPECT_THAT(e.what(), HasSubstr("en uso"));
   }
-  (void)!write(seguir[1], &c, 1);
-  int estadoHijo = 0;
-  waitpid(hijo, &estadoHijo, 0);
+  velmora.Soltar();
   EXPECT_EQ(Fotografiar(trabajo.path()), antes);
 
   // Once it is closed, the copy goes back.

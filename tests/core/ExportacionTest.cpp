@@ -1,7 +1,5 @@
 // The export: the solved timetable (SOLUC) and the import's working tables
 // written back as an exchange document, checked by reading the document back.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "platform/XmlDom.h"
 #include "support/Child.h"
 #include "support/InterfazGuionizada.h"
+#include "support/TablaRetenida.h"
 #include "support/TempDir.h"
 
 namespace trasvelo::test {
@@ -713,51 +712,6 @@ TEST_F(ExportacionTest, SinPeriodosAvisaYNoEscribe) {
   EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{core::mensajes::kProcesoFinalizado});
 }
 
-// Another process holding a table for exclusive use until the object goes.
-class Bloqueo {
- public:
-  Bloqueo(const fs::path& dir, const std::string& tabla) {
-    int listo[2], soltar[2];
-    if (pipe(listo) != 0 || pipe(soltar) != 0)
-      return;
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(listo[0]);
-      close(soltar[1]);
-      int estado = 1;
-      try {
-        platform::Table t(dir, tabla);
-        t.Open(OpenMode::Exclusive);
-        char c = '1';
-        if (write(listo[1], &c, 1) == 1 && read(soltar[0], &c, 1) >= 0)
-          estado = 0;
-      } catch (...) {
-      }
-      _exit(estado);
-    }
-    close(listo[1]);
-    close(soltar[0]);
-    soltar_ = soltar[1];
-    char c = 0;
-    activo_ = pid_ > 0 && read(listo[0], &c, 1) == 1;
-    close(listo[0]);
-  }
-  ~Bloqueo() {
-    if (soltar_ >= 0)
-      close(soltar_);
-    int estado = 0;
-    if (pid_ > 0)
-      waitpid(pid_, &estado, 0);
-  }
-  bool activo() const { return activo_; }
-
- private:
-  pid_t pid_ = -1;
-  int soltar_ = -1;
-  bool activo_ = false;
-};
-
 TEST_F(ExportacionTest, UnaTablaEnUsoTerminaLaExportacion) {
   CrearTablas(trabajo.path(),
               Con(Base(), {{"SOLUC", {Entrada("P1", "1", "1", "0", "MAT", "1A")}}}));
@@ -767,8 +721,8 @@ TEST_F(ExportacionTest, UnaTablaEnUsoTerminaLaExportacion) {
     estado.modoEjecucion = core::kModoHospedado;
     const fs::path archivo = Archivo(DocumentoNormal());
     {
-      Bloqueo bloqueo(trabajo.path(), tabla + ".DBF");
-      ASSERT_TRUE(bloqueo.activo());
+      TablaRetenida bloqueo(trabajo.path(), tabla + ".DBF");
+      ASSERT_TRUE(bloqueo.Abierta());
       Exportar(archivo);
     }
     const std::string error = Error();

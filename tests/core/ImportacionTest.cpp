@@ -3,8 +3,6 @@
 // start-up and closing handlers, and the sample school end to end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -18,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Table.h"
 #include "support/InterfazGuionizada.h"
+#include "support/TablaRetenida.h"
 #include "support/TableDump.h"
 
 namespace trasvelo::test {
@@ -40,7 +39,6 @@ const std::vector<GrupoPrueba> kDocumentoSencillo = {
     {"JORNADAS_ESCOLARES", {{"JM", "Mañana", "15/09/2026", "23/06/2027"}}},
     {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JM"}, {"2", "2ª", "535", "590", "JM"}}},
 };
-
 
 class ImportacionTest : public PasosTest {
  protected:
@@ -275,60 +273,6 @@ TEST_F(ImportacionTest, AnErrorInAStepEndsTheRunWithItsMessage) {
   }
 }
 
-// Another process that holds a table open for exclusive use until released,
-// as the host program does.
-class Poseedor {
- public:
-  Poseedor(const fs::path& dir, const std::string& tabla) {
-    int listo[2];
-    int suelta[2];
-    if (pipe(listo) != 0 || pipe(suelta) != 0)
-      std::abort();
-    pid_ = fork();
-    if (pid_ < 0)
-      std::abort();
-    if (pid_ == 0) {
-      close(listo[0]);
-      close(suelta[1]);
-      char ok = 'n';
-      {
-        platform::Table t(dir, tabla);
-        try {
-          t.Open(platform::OpenMode::Exclusive);
-          ok = 'y';
-        } catch (const platform::Error&) {
-        }
-        (void)!write(listo[1], &ok, 1);
-        char c;
-        (void)!read(suelta[0], &c, 1);
-      }
-      _exit(0);
-    }
-    close(listo[1]);
-    close(suelta[0]);
-    suelta_ = suelta[1];
-    char ok = 'n';
-    (void)!read(listo[0], &ok, 1);
-    close(listo[0]);
-    abierta_ = ok == 'y';
-  }
-  ~Poseedor() { Soltar(); }
-  bool abierta() const { return abierta_; }
-  void Soltar() {
-    if (pid_ <= 0)
-      return;
-    close(suelta_);
-    int estado = 0;
-    waitpid(pid_, &estado, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int suelta_ = -1;
-  bool abierta_ = false;
-};
-
 TEST_F(ImportacionTest, AWorkingTableHeldByAnotherProgramStopsTheRunAndALaterRunCompletes) {
   const fs::path archivo = Documento(kDocumentoSencillo);
   EjecutarCon(archivo);
@@ -339,8 +283,8 @@ TEST_F(ImportacionTest, AWorkingTableHeldByAnotherProgramStopsTheRunAndALaterRun
     estado.resultado = 0;
     estado.modoEjecucion = core::kModoHospedado;
     {
-      Poseedor velmora(trabajo.path(), tabla);
-      ASSERT_TRUE(velmora.abierta());
+      TablaRetenida velmora(trabajo.path(), tabla);
+      ASSERT_TRUE(velmora.Abierta());
       ui = InterfazGuionizada();
       EjecutarCon(archivo);
       EsperarFinConError(ui, tabla);

@@ -1,5 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"
+#include "support/TablaRetenida.h"
 
 namespace trasvelo::test {
 namespace {
@@ -158,32 +157,8 @@ TEST_F(AsignacionesTest, ATableHeldByAnotherProgram) {
   Cargar({{"MATERIAS", {{"K", "1", "Música"}}}});
   for (const std::string bloqueada : {"GRUPOST", "ASIGNOMT"}) {
     SCOPED_TRACE(bloqueada);
-    int listo[2], fin[2];
-    ASSERT_EQ(pipe(listo), 0);
-    ASSERT_EQ(pipe(fin), 0);
-    const pid_t hijo = fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-      close(listo[0]);
-      close(fin[1]);
-      int estadoHijo = 1;
-      try {
-        platform::Table tabla(trabajo.path(), bloqueada);
-        tabla.Open(platform::OpenMode::Shared);
-        estadoHijo = 0;
-        if (write(listo[1], "x", 1) != 1) {
-          estadoHijo = 2;
-        }
-        char c;
-        (void)!read(fin[0], &c, 1);  // hold the table until told
-      } catch (...) {
-      }
-      _exit(estadoHijo);
-    }
-    close(listo[1]);
-    close(fin[0]);
-    char c = 0;
-    ASSERT_EQ(read(listo[0], &c, 1), 1) << "the child could not open the table";
+    TablaRetenida otro(trabajo.path(), bloqueada, platform::OpenMode::Shared);
+    ASSERT_TRUE(otro.Abierta()) << "the other process could not open the table";
 
     try {
       TransformarAsignaciones(estado);
@@ -193,12 +168,7 @@ TEST_F(AsignacionesTest, ATableHeldByAnotherProgram) {
     }
     EXPECT_TRUE(Asignaciones().empty());
 
-    ASSERT_EQ(write(fin[1], "x", 1), 1);
-    close(fin[1]);
-    close(listo[0]);
-    int estadoHijo = 0;
-    ASSERT_EQ(waitpid(hijo, &estadoHijo, 0), hijo);
-    EXPECT_TRUE(WIFEXITED(estadoHijo) && WEXITSTATUS(estadoHijo) == 0);
+    otro.Soltar();
 
     for (const std::string tabla : {"GRUPOST", "ASIGNOMT"}) {
       platform::Table otra(trabajo.path(), tabla);

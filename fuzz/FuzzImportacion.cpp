@@ -1,0 +1,109 @@
+#include "FuzzImportacion.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/EstadoPrograma.h"
+#include "core/InterfazUsuario.h"
+#include "core/MainForm.h"
+#include "core/ModeloPlantillas.h"
+#include "platform/Error.h"
+#include "platform/Table.h"
+#include "platform/Text1252.h"
+
+namespace trasvelo::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fault(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+// The user: picks the document, and in the chooser its first two frames, as
+// the chooser's own logic judges them.
+class Usuario : public core::InterfazUsuario {
+ public:
+  explicit Usuario(fs::path documento) : documento_(std::move(documento)) {}
+  std::optional<fs::path> ElegirArchivo(const core::DialogoArchivo&) override { return documento_; }
+  void MostrarMensaje(const std::string&) override {}
+  void MostrarError(const std::string&) override {}
+  void CursorEspera(bool) override {}
+  core::EleccionMarcos ElegirMarcos(const fs::path& archivo) override {
+    if (++elecciones_ > 1) {
+      Fault("the chooser was shown again after a valid choice", archivo.string());
+    }
+    core::ModeloPlantillas modelo;
+    modelo.Cargar(archivo);  // throws when it cannot offer a choice: the run's error
+    core::Validacion v = modelo.Validar({0, 1});
+    if (!v.eleccion.SeleccionValida) {
+      Fault("two frames were not a valid choice", v.mensaje);
+    }
+    return v.eleccion;
+  }
+  void DesactivarBotones() override {}
+  void CerrarVentana() override {}
+
+ private:
+  fs::path documento_;
+  int elecciones_ = 0;
+};
+
+// Folders of this process, in memory where the system has a RAM disk.
+fs::path Carpeta(const char* nombre) {
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path dir = base / ("trasvelo-fuzz-" + std::to_string(::getpid())) / nombre;
+  fs::create_directories(dir);
+  return dir;
+}
+
+void LeerTablas(const fs::path& dir) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (platform::UpperAscii(e.path().extension().string()) != ".DBF") {
+      continue;
+    }
+    try {
+      platform::Table t(dir, e.path().filename().string());
+      t.Open(platform::OpenMode::Shared);
+      for (t.First(); !t.Eof(); t.Next()) {
+        for (const auto& campo : t.Fields()) {
+          (void)t.AsString(campo.name);
+        }
+      }
+    } catch (const platform::Error& error) {
+      Fault("the import left a table that does not read", error.what());
+    }
+  }
+}
+
+}  // namespace
+
+void ExerciseImport(const uint8_t* data, size_t size, const fs::path& niveles) {
+  static const fs::path trabajo = Carpeta("trabajo");
+  static const fs::path programa = [&] {
+    const fs::path dir = Carpeta("programa");
+    fs::copy_file(niveles, dir / "NIVELLARI.dbf", fs::copy_options::overwrite_existing);
+    return dir;
+  }();
+  static const fs::path documento = Carpeta("documentos") / "centro.xml";
+  {
+    std::ofstream salida(documento, std::ios::binary | std::ios::trunc);
+    salida.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  core::EstadoPrograma estado(core::Directorios{trabajo, programa});
+  Usuario ui(documento);
+  try {
+    core::BExportarClick(estado, ui);
+  } catch (const std::exception& e) {
+    Fault("an exception escaped the import", e.what());
+  }
+  LeerTablas(trabajo);
+}
+
+}  // namespace trasvelo::fuzz
