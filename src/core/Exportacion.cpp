@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "core/Clipper.h"
 #include "core/Exportacion.h"
@@ -220,6 +221,48 @@ std::string FiltroProfesor(const std::string& abrev) {
   return texto + "'";
 }
 
+// SOLUC's entries of each teacher, as record numbers in record order: the
+// records that the filter PROF= 'abbreviation' passes. The filter compares
+// a character field as its text without trailing blanks, which is what the
+// texts read back hold, so one walk of SOLUC groups them all and the export
+// stays linear in its entries. A PROF field of another kind (or none) goes
+// through the filter itself, teacher by teacher.
+class EntradasPorProfesor {
+ public:
+  explicit EntradasPorProfesor(Table& soluc) : soluc_(soluc) {
+    for (const auto& campo : soluc.Fields()) {
+      if (platform::EqualsIgnoreCase1252(campo.name, "PROF"))
+        agrupadas_ = campo.type == 'C';
+    }
+    if (!agrupadas_)
+      return;
+    soluc.SetFiltered(false);
+    for (soluc.First(); !soluc.Eof(); soluc.Next())
+      grupos_[soluc.AsString("PROF")].push_back(soluc.RecordNumber());
+  }
+
+  std::vector<long> De(const std::string& abrev) {
+    std::vector<long> registros;
+    if (agrupadas_) {
+      if (auto g = grupos_.find(abrev); g != grupos_.end())
+        registros = g->second;
+      return registros;
+    }
+    soluc_.SetFiltered(false);
+    soluc_.SetFilter(FiltroProfesor(abrev));
+    soluc_.SetFiltered(true);
+    for (soluc_.First(); !soluc_.Eof(); soluc_.Next())
+      registros.push_back(soluc_.RecordNumber());
+    soluc_.SetFiltered(false);
+    return registros;
+  }
+
+ private:
+  Table& soluc_;
+  bool agrupadas_ = false;
+  std::unordered_map<std::string, std::vector<long>> grupos_;
+};
+
 // Entries of an abbreviation that PROFT does not hold are no teacher's: the
 // filter of every teacher passes them over. The filter compares as Locate
 // does, which the texts read back (without trailing blanks) match exactly.
@@ -248,6 +291,7 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
   horarios.SetAttribute("registros", static_cast<int64_t>(t.wwTableProfesor.RecordCount()));
 
   Table& soluc = t.wwTableSoluc;
+  EntradasPorProfesor entradasDe(soluc);
   int n = 1;
   for (t.wwTableProfesor.First(); !t.wwTableProfesor.Eof(); t.wwTableProfesor.Next()) {
     const std::string empleado = t.wwTableProfesor.AsString("X_EMPLEADO");
@@ -255,11 +299,10 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
     const std::string abrev = t.wwTableProfesor.AsString("ABREV");
     XmlNode profesor = Grupo(doc, "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
 
-    soluc.SetFiltered(false);
-    soluc.SetFilter(FiltroProfesor(abrev));
-    soluc.SetFiltered(true);
+    const std::vector<long> registros = entradasDe.De(abrev);
     int64_t entradas = 0;
-    for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    for (long r : registros) {
+      soluc.Go(r);
       if (soluc.AsInteger("DIA") != 0)
         ++entradas;
     }
@@ -274,7 +317,8 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
     AnadirDato(doc, profesor, "F_TOMAPOS", tomaPosesion);
 
     int m = 1;
-    for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    for (long r : registros) {
+      soluc.Go(r);
       if (soluc.AsInteger("DIA") == 0) {
         AnotarEntrada(informe, soluc, "DIA 0: la entrada no se exporta");
         continue;  // neither counted nor written

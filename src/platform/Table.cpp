@@ -219,7 +219,14 @@ struct Table::Impl {
   bool writable = false;
   dbf::Layout layout;
   std::string records;  // the records, recordLength bytes each, in file order
-  uint32_t count = 0;   // records in the file, deleted ones included
+  uint32_t count = 0;   // records of the table, deleted ones included
+  // Appended records go to the file together, up to kPendingLimit bytes at
+  // a time, then the header's count of them: one write each instead of two
+  // per record. The file always holds whole records, and its header counts
+  // the ones written, so a run killed half-way leaves a table that reads.
+  static constexpr size_t kPendingLimit = 64 * 1024;
+  std::string pending;   // appended records not yet in the file
+  uint32_t written = 0;  // records in the file
   long deleted = 0;
   std::string blank;                               // a record of unset fields
   std::unordered_map<std::string, size_t> byName;  // upper-case name -> field
@@ -344,39 +351,75 @@ struct Table::Impl {
     }
   }
 
+  // Writes the pending records and the header's count. On failure the
+  // table is again what its file holds, and the error names the first
+  // record that did not reach it.
+  void Flush() {
+    if (pending.empty())
+      return;
+    const off_t at = static_cast<off_t>(layout.headerLength) +
+                     static_cast<off_t>(written) * static_cast<off_t>(layout.recordLength);
+    std::string bytes = std::move(pending);
+    pending.clear();
+    bytes += dbf::kEndOfFile;
+    int err = WriteAt(fd.get(), bytes, at);
+    if (err == 0)
+      err = WriteAt(fd.get(), dbf::DateAndCount(count), 1);
+    if (err != 0) {
+      // Best effort: cut what part of the records reached the file, so that
+      // it still ends after the records its header counts.
+      if (::ftruncate(fd.get(), at) == 0)
+        WriteAt(fd.get(), std::string(1, dbf::kEndOfFile), at);
+      records.resize(static_cast<size_t>(written) * layout.recordLength);
+      count = written;
+      layout.recordCount = count;
+      if (current >= static_cast<long>(count)) {
+        current = static_cast<long>(count) - 1;
+        eof = true;
+      }
+      state = State::Browse;  // an edit in progress goes with the failure
+      throw TableError("No se puede escribir en " + Who() + ": " + std::strerror(err),
+                       Place({}, static_cast<long>(written) + 1));
+    }
+    written = count;
+  }
+
   void Post() {
     if (state == State::Browse)
       return;
     const bool inserting = state == State::Insert;
-    const uint32_t index = inserting ? count : static_cast<uint32_t>(current);
+    if (inserting) {
+      pending += buffer;
+      records += buffer;
+      current = static_cast<long>(count);
+      ++count;
+      layout.recordCount = count;
+      eof = false;
+      state = State::Browse;
+      if (pending.size() >= kPendingLimit)
+        Flush();
+      return;
+    }
+    // An edited record is written where it stands, after the pending ones.
+    Flush();
+    const uint32_t index = static_cast<uint32_t>(current);
     const off_t at = static_cast<off_t>(layout.headerLength) +
                      static_cast<off_t>(index) * static_cast<off_t>(layout.recordLength);
-    std::string bytes = buffer;
-    if (inserting)
-      bytes += dbf::kEndOfFile;
-    const uint32_t newCount = inserting ? count + 1 : count;
-    int err = WriteAt(fd.get(), bytes, at);
+    int err = WriteAt(fd.get(), buffer, at);
     if (err == 0)
-      err = WriteAt(fd.get(), dbf::DateAndCount(newCount), 1);
+      err = WriteAt(fd.get(), dbf::DateAndCount(count), 1);
     if (err != 0) {
       throw TableError("No se puede escribir en " + Who() + ": " + std::strerror(err),
                        Place({}, static_cast<long>(index) + 1));
     }
-    if (inserting) {
-      records += buffer;
-      count = newCount;
-      current = static_cast<long>(index);
-    } else {
-      records.replace(static_cast<size_t>(index) * layout.recordLength, layout.recordLength,
-                      buffer);
-    }
-    layout.recordCount = count;
+    records.replace(static_cast<size_t>(index) * layout.recordLength, layout.recordLength, buffer);
     eof = false;
     state = State::Browse;
   }
 
   void Release() {
     fd.Reset();
+    pending.clear();
     records.clear();
     records.shrink_to_fit();
     state = State::Browse;
@@ -456,6 +499,7 @@ void Table::Open(OpenMode mode) {
     t.Fail(Capitalised(t.Who()) + " está dañada: " + e.what());
   }
   t.count = t.layout.recordCount;
+  t.written = t.count;
   t.records =
       bytes.substr(t.layout.headerLength, static_cast<size_t>(t.count) * t.layout.recordLength);
   bytes.clear();
@@ -491,6 +535,7 @@ void Table::Close() {
     return;
   try {
     t.Post();
+    t.Flush();
   } catch (...) {
     t.Release();
     throw;
@@ -526,6 +571,18 @@ void Table::Next() {
 
 bool Table::Eof() const {
   return impl_->state == Impl::State::Insert ? false : impl_->eof;
+}
+
+void Table::Go(long recordNumber) {
+  Impl& t = *impl_;
+  t.RequireOpen();
+  t.Post();
+  if (recordNumber < 1 || recordNumber > static_cast<long>(t.count))
+    t.Fail(Capitalised(t.Who()) + " no tiene el registro " + std::to_string(recordNumber));
+  if (t.Record(recordNumber - 1)[0] == dbf::kDeleted)
+    t.Fail("El registro " + std::to_string(recordNumber) + " de " + t.Who() + " está borrado");
+  t.current = recordNumber - 1;
+  t.eof = false;
 }
 
 long Table::RecordNumber() const {

@@ -89,6 +89,10 @@ class Table {
   void Next();
   bool Eof() const;
   long RecordNumber() const;  // 1-based physical number of the current record; 0 at Eof
+  // Makes the record of that physical number current, filter or no filter,
+  // as RecordNumber() gave it; a number the table does not hold, or a
+  // record marked deleted, is an error.
+  void Go(long recordNumber);
 
   // Append a blank record (current from then on), Edit the current one; set
   // fields; Post writes the record and the header's record count.

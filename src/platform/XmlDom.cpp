@@ -26,6 +26,10 @@ struct XmlDocumentData {
   xmlDocPtr doc = nullptr;
   std::string loadError;
   std::vector<xmlNodePtr> detached;
+  // One XPath context serves every selection in this document: making one
+  // registers all of XPath's functions, which cost more than the selection
+  // of a record's few values. Made again when `doc` is another document.
+  xmlXPathContextPtr xpath = nullptr;
 
   XmlDocumentData() : doc(xmlNewDoc(BAD_CAST "1.0")) {
     if (doc == nullptr) {
@@ -37,6 +41,10 @@ struct XmlDocumentData {
   XmlDocumentData& operator=(const XmlDocumentData&) = delete;
 
   void Release() {
+    if (xpath != nullptr) {
+      xmlXPathFreeContext(xpath);
+      xpath = nullptr;
+    }
     // A remembered node still outside the tree is the root of a detached
     // subtree (or inside one). Decide for all of them before freeing any,
     // since freeing one subtree frees the remembered nodes inside it.
@@ -188,7 +196,9 @@ class RefusingLoader {
 // NOBLANKS drops the whitespace-only text between elements, as the
 // program's documents were always read: the first child of an element is
 // its first element, however the file is indented.
-xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error) {
+// Without `tree` the bytes are only checked: the parser reads them as
+// strictly as ever, but no node is made, and the document comes back empty.
+xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error, bool tree = true) {
   InitLibrary();
   if (bytes.empty()) {
     error = "el archivo está vacío";
@@ -207,6 +217,21 @@ xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error) {
   ctxt->_private = &state;
   ctxt->sax->serror = RecordError;
   ctxt->sax->entityDecl = RefuseEntityDecl;
+  if (!tree) {
+    xmlSAXHandler& sax = *ctxt->sax;
+    sax.internalSubset = nullptr;
+    sax.externalSubset = nullptr;
+    sax.startElementNs = nullptr;
+    sax.endElementNs = nullptr;
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
+  }
   xmlDocPtr doc = nullptr;
   std::string generic;
   {
@@ -272,10 +297,17 @@ std::string Utf8Name(std::string_view name, const char* what) {
 }
 
 // The nodes that `path` (program text) selects from `context`.
-std::vector<xmlNodePtr> Evaluate(xmlDocPtr doc, xmlNodePtr context, std::string_view path) {
+std::vector<xmlNodePtr> Evaluate(XmlDocumentData& data, xmlNodePtr context, std::string_view path) {
   InitLibrary();
   const std::string utf8 = Cp1252ToUtf8(path);
-  xmlXPathContextPtr xp = xmlXPathNewContext(doc);
+  if (data.xpath != nullptr && data.xpath->doc != data.doc) {
+    xmlXPathFreeContext(data.xpath);
+    data.xpath = nullptr;
+  }
+  if (data.xpath == nullptr) {
+    data.xpath = xmlXPathNewContext(data.doc);
+  }
+  xmlXPathContextPtr xp = data.xpath;
   if (xp == nullptr) {
     throw XmlError("No hay memoria para evaluar la ruta XML '" + utf8 + "'");
   }
@@ -293,7 +325,7 @@ std::vector<xmlNodePtr> Evaluate(xmlDocPtr doc, xmlNodePtr context, std::string_
     QuietGenericErrors quiet(message);
     result = xmlXPathEvalExpression(Xml(utf8), xp);
   }
-  xmlXPathFreeContext(xp);
+  xp->userData = nullptr;  // `message` goes out of scope
   if (result == nullptr) {
     throw XmlError("La ruta XML '" + utf8 + "' no es válida" +
                    (message.empty() ? std::string() : ": " + message));
@@ -480,7 +512,7 @@ std::string XmlNode::Attribute(std::string_view name) const {
 XmlNodeList XmlNode::SelectNodes(std::string_view xpath) const {
   Require(node_, "selectNodes");
   XmlNodeList list;
-  std::vector<xmlNodePtr> found = Evaluate(doc_->doc, N(node_), xpath);
+  std::vector<xmlNodePtr> found = Evaluate(*doc_, N(node_), xpath);
   list.nodes_.assign(found.begin(), found.end());
   list.doc_ = doc_;
   return list;
@@ -576,7 +608,7 @@ XmlNode XmlDocument::DocumentElement() const {
 
 XmlNodeList XmlDocument::SelectNodes(std::string_view xpath) const {
   XmlNodeList list;
-  std::vector<xmlNodePtr> found = Evaluate(data_->doc, AsNode(data_->doc), xpath);
+  std::vector<xmlNodePtr> found = Evaluate(*data_, AsNode(data_->doc), xpath);
   list.nodes_.assign(found.begin(), found.end());
   list.doc_ = data_;
   return list;
@@ -659,7 +691,7 @@ std::string XmlDocument::Serialize() const {
   if (xmlDocGetRootElement(data_->doc) == nullptr) {
     return out;
   }
-  if (xmlDocPtr again = Parse(out, nullptr, error)) {
+  if (xmlDocPtr again = Parse(out, nullptr, error, /*tree=*/false)) {
     xmlFreeDoc(again);
   } else {
     throw XmlError(std::string("El documento XML no puede escribirse en la codificación ") +

@@ -11,6 +11,7 @@
 
 #include "TableTestSupport.h"
 #include "platform/Error.h"
+#include "support/Child.h"
 #include "support/TempDir.h"
 
 namespace trasvelo::platform {
@@ -18,6 +19,7 @@ namespace {
 
 using test::Bytes;
 using test::ReadFile;
+using test::RunWithFileSizeLimit;
 using test::TempDir;
 using test::WriteFile;
 using ::testing::HasSubstr;
@@ -267,43 +269,146 @@ TEST(Table, RefusesToChangeATableWhoseIndexItDoesNotMaintain) {
   EXPECT_EQ(ReadFile(dir / "DIASHORAST2.DBF").size(), 32u + 2 * 32 + 1 + 1);
 }
 
-TEST(Table, EveryPostReachesTheFile) {
+// What a second reader finds in the file while a writer appends: whole
+// records that the header counts, ending in the end-of-file mark.
+uint32_t CountedAndWhole(const std::filesystem::path& file) {
+  const std::string bytes = ReadFile(file);
+  const auto le = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k)
+      v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+    return v;
+  };
+  const uint32_t count = le(4, 4);
+  EXPECT_EQ(bytes.size(), le(8, 2) + static_cast<size_t>(count) * le(10, 2) + 1) << file;
+  EXPECT_EQ(bytes.back(), '\x1A') << file;
+  return count;
+}
+
+TEST(Table, PostedRecordsReachTheFileWholeAndCounted) {
   TempDir dir;
   CreateTable(dir.path(), "PROFT.DBF", kAllKinds);
+  const std::filesystem::path file = dir / "PROFT.DBF";
+  constexpr int kMuchos = 3000;  // many more than one write's worth
   {
     Table writer(dir.path(), "PROFT");
     writer.Open();
-    for (int i = 1; i <= 3; ++i) {
+    uint32_t seen = 0;
+    for (int i = 1; i <= kMuchos; ++i) {
       writer.Append();
       writer.SetInteger("DNI", i);
       writer.Post();
-      Table reader(dir.path(), "PROFT");  // a second, shared open sees it at once
-      reader.Open();
-      EXPECT_EQ(reader.RecordCount(), i);
-      EXPECT_EQ(ReadFile(dir / "PROFT.DBF").back(), '\x1A');
+      if (i % 500 == 0) {
+        // Appends go out together: a reader sees a growing prefix of them.
+        const uint32_t now = CountedAndWhole(file);
+        EXPECT_GE(now, seen);
+        EXPECT_LE(now, static_cast<uint32_t>(i));
+        seen = now;
+      }
     }
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(writer.RecordCount(), kMuchos);  // the writer sees all of them
+    writer.Close();
+    EXPECT_EQ(CountedAndWhole(file), static_cast<uint32_t>(kMuchos));
   }
-  // A run stopped half-way, without closing, leaves a readable table.
+  {
+    // An edit is written at once, after the appends before it.
+    Table writer(dir.path(), "PROFT");
+    writer.Open();
+    writer.Append();
+    writer.SetString("COD", "ULTIMO");
+    writer.Post();
+    ASSERT_TRUE(writer.Locate("DNI", {"1"}));
+    writer.Edit();
+    writer.SetString("COD", "PRIMERO");
+    writer.Post();
+    EXPECT_EQ(CountedAndWhole(file), static_cast<uint32_t>(kMuchos) + 1);
+    Table reader(dir.path(), "PROFT");
+    reader.Open();
+    EXPECT_TRUE(reader.Locate("COD", {"PRIMERO"}));
+    EXPECT_TRUE(reader.Locate("COD", {"ULTIMO"}));
+  }
+  // A run stopped half-way, without closing, leaves a readable table with a
+  // prefix of what it posted.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     Table t(dir.path(), "PROFT");
     t.Open();
-    t.Append();
-    t.SetString("COD", "HIJO");
-    t.Post();
+    for (int i = 0; i < kMuchos; ++i) {
+      t.Append();
+      t.SetString("COD", "HIJO");
+      t.Post();
+    }
     t.Append();
     t.SetString("COD", "NUNCA");  // never posted
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
+  const uint32_t left = CountedAndWhole(file);
+  EXPECT_GT(left, static_cast<uint32_t>(kMuchos) + 1);
+  EXPECT_LE(left, 2u * kMuchos + 1);
   Table t(dir.path(), "PROFT");
   t.Open();
-  EXPECT_EQ(t.RecordCount(), 4);
+  EXPECT_EQ(t.RecordCount(), static_cast<long>(left));
   ASSERT_TRUE(t.Locate("COD", {"HIJO"}));
-  EXPECT_EQ(t.RecordNumber(), 4);
+  EXPECT_EQ(t.RecordNumber(), kMuchos + 2);
   EXPECT_FALSE(t.Locate("COD", {"NUNCA"}));
+}
+
+TEST(Table, AFullDiskStopsAppendsWithTheFirstRecordNotWritten) {
+  TempDir dir;
+  CreateTable(dir.path(), "ASIGT.DBF", kAllKinds);
+  const int status = RunWithFileSizeLimit(40000, [&] {
+    Table t(dir.path(), "ASIGT");
+    t.Open();
+    try {
+      for (int i = 1; i <= 3000; ++i) {
+        t.Append();
+        t.SetInteger("DNI", i);
+        t.Post();
+      }
+      t.Close();
+    } catch (const TableError& e) {
+      const std::string m = e.what();
+      const bool claro = m.find("ASIGT") != std::string::npos &&
+                         m.find("No se puede escribir") != std::string::npos;
+      // The table is what its file holds, and the error names the next record.
+      const bool registro = e.place().record == t.RecordCount() + 1;
+      return claro && registro ? 0 : 2;
+    }
+    return 1;  // never failed
+  });
+  EXPECT_EQ(status, 0);
+  const uint32_t left = CountedAndWhole(dir / "ASIGT.DBF");
+  EXPECT_LT(left, 3000u);
+  Table t(dir.path(), "ASIGT");
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), static_cast<long>(left));
+}
+
+TEST(Table, GoesToARecordByItsNumber) {
+  TempDir dir;
+  CreateTable(dir.path(), "SOLUC.DBF", {{"PROF", FieldType::Text, 10}});
+  Table t(dir.path(), "SOLUC");
+  t.Open();
+  for (const char* prof : {"ANA", "LUIS", "ANA"}) {
+    t.Append();
+    t.SetString("PROF", prof);
+    t.Post();
+  }
+  t.SetFilter("PROF= 'ANA'");
+  t.SetFiltered(true);
+  t.Go(2);  // whatever the filter
+  EXPECT_EQ(t.AsString("PROF"), "LUIS");
+  EXPECT_FALSE(t.Eof());
+  t.Next();
+  EXPECT_EQ(t.RecordNumber(), 3);
+  for (long n : {0L, 4L, -1L}) {
+    SCOPED_TRACE(n);
+    EXPECT_THAT(MessageOf([&] { t.Go(n); }), HasSubstr("no tiene el registro"));
+  }
 }
 
 TEST(Table, NavigatesInAppendOrderSkippingDeletedAndPostsWhenMoving) {
