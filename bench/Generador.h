@@ -45,9 +45,7 @@ fs::path DirectorioTemporal(const std::string& prefijo);
 class InterfazBanco : public core::InterfazUsuario {
  public:
   explicit InterfazBanco(fs::path documento) : documento_(std::move(documento)) {}
-  std::optional<fs::path> ElegirArchivo(const core::DialogoArchivo&) override {
-    return documento_;
-  }
+  std::optional<fs::path> ElegirArchivo(const core::DialogoArchivo&) override { return documento_; }
   void MostrarMensaje(const std::string& texto) override { ultimo = texto; }
   void MostrarError(const std::string& texto) override { error = texto; }
   void CursorEspera(bool) override {}
