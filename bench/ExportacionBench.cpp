@@ -7,15 +7,14 @@
 //   build/bench/bin/exportacion_bench
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/Generador.h"
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
 #include "core/MainForm.h"
@@ -25,33 +24,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using trasvelo::bench::DirectorioTemporal;
+using trasvelo::bench::InterfazBanco;
 using trasvelo::platform::FieldType;
 using trasvelo::platform::OpenMode;
 using trasvelo::platform::Table;
-
-// Answers every question of the runs without a person: this document, both
-// frames; messages are kept for the checks.
-class InterfazBanco : public trasvelo::core::InterfazUsuario {
- public:
-  explicit InterfazBanco(fs::path documento) : documento_(std::move(documento)) {}
-  std::optional<fs::path> ElegirArchivo(const trasvelo::core::DialogoArchivo&) override {
-    return documento_;
-  }
-  void MostrarMensaje(const std::string& texto) override { ultimo = texto; }
-  void MostrarError(const std::string& texto) override { error = texto; }
-  void CursorEspera(bool) override {}
-  trasvelo::core::EleccionMarcos ElegirMarcos(const fs::path&) override {
-    return {true, "JM        JT        "};
-  }
-  void DesactivarBotones() override {}
-  void CerrarVentana() override {}
-
-  std::string ultimo;
-  std::string error;
-
- private:
-  fs::path documento_;
-};
 
 struct Entrada {
   std::string prof, marco, asig, codgrupo, tarea, aula;
@@ -64,14 +41,6 @@ struct Escuela {
   std::vector<Entrada> entradas;  // the solver's timetable
 };
 
-fs::path Temporal(const char* nombre) {
-  std::string patron = (fs::temp_directory_path() / nombre).string() + "-XXXXXX";
-  if (mkdtemp(patron.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  return patron;
-}
-
 trasvelo::core::Directorios Directorios(const Escuela& e) {
   return {e.trabajo, trasvelo::platform::ProgramDirectory()};
 }
@@ -79,8 +48,9 @@ trasvelo::core::Directorios Directorios(const Escuela& e) {
 // The sample imported once, and its timetable solved once.
 const Escuela& Muestra() {
   static const Escuela escuela = [] {
-    Escuela e{
-        Temporal("trasvelo-bench-trabajo"), Temporal("trasvelo-bench-docs") / "centro.xml", {}};
+    Escuela e{DirectorioTemporal("trasvelo-bench-trabajo"),
+              DirectorioTemporal("trasvelo-bench-docs") / "centro.xml",
+              {}};
     fs::copy_file(fs::path(TRASVELO_SOURCE_DIR) / "data/muestra/centro.xml", e.documento);
     trasvelo::core::EstadoPrograma estado(Directorios(e));
     InterfazBanco ui(e.documento);

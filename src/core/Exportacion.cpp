@@ -5,7 +5,6 @@
 #include <clocale>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -80,15 +79,24 @@ struct Tramo {
   std::string dia, codigo, desde, hasta;
 };
 
+struct HashPar {
+  size_t operator()(const Par& p) const {
+    const size_t a = std::hash<std::string>()(p.first);
+    return a ^ (std::hash<std::string>()(p.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+template <typename Valor>
+using PorPar = std::unordered_map<Par, Valor, HashPar>;
+
 // The lookups of one export. Each walks its table once and keeps the first
 // record of every key, so a lookup gives the record that a scan from the
 // first record would find.
 struct Busquedas {
-  std::map<Par, Par> asignacion;                         // (CASIG, CGRUP) -> (CLAVE, CLAVECURSO)
+  PorPar<Par> asignacion;                                // (CASIG, CGRUP) -> (CLAVE, CLAVECURSO)
   std::unordered_map<std::string, std::string> tareaDe;  // COD -> CODTAREA
-  std::map<Par, Tramo> tramo;                            // (DIHO, MARCO) -> slot
+  PorPar<Tramo> tramo;                                   // (DIHO, MARCO) -> slot
   std::unordered_map<std::string, Par> unidad;           // ABREV -> (CLAVE, CLAVECURSO)
-  std::map<Par, std::string> materia;                    // (COD, OFERTAMATRI) -> MATERIA
+  PorPar<std::string> materia;                           // (COD, OFERTAMATRI) -> MATERIA
 
   explicit Busquedas(TablasVentana& t) {
     for (t.wwTableAsig.First(); !t.wwTableAsig.Eof(); t.wwTableAsig.Next()) {

@@ -691,10 +691,16 @@ void WriteFloat(const Layout& layout, const Field& field, double value, char* ou
     return;
   }
   if (field.type == 'N' || field.type == 'F') {
-    int n = std::snprintf(nullptr, 0, "%.*f", field.decimals, value);
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", field.decimals, value);
-    text.resize(static_cast<size_t>(n));
+    // No field is wider than 254 characters: a value of more than 20
+    // digits before the point cannot fit, and with at most 255 decimals the
+    // text of any other fits the buffer.
+    if (std::fabs(value) >= 1e20)
+      throw FormatError(TooWide(field, FormatNumber(value)));
+    char buffer[512];
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", field.decimals, value);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof buffer)
+      throw FormatError(TooWide(field, FormatNumber(value)));
+    const std::string text(buffer, static_cast<size_t>(n));
     if (text.size() > static_cast<size_t>(field.width))
       throw FormatError(TooWide(field, text));
     PutPadded(field, text, true, out);
