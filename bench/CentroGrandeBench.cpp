@@ -4,7 +4,7 @@
 // from 1x to 100x against linear.
 //
 //   scripts/bench.sh                      (builds in Release and runs this)
-//   build/bench/bin/centro_grande_bench --factores=1,10
+//   build/bench/bin/centro_grande_bench --factores=1,10 --benchmark_repetitions=3
 //
 // The floors, measured the same way in the same run:
 //   import: libxml2 parsing the same document into a tree (nothing converted)
@@ -263,7 +263,9 @@ class Informador : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+      // With --benchmark_repetitions the summary takes the medians.
+      const bool mediana = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type != Run::RT_Iteration && !mediana) || run.error_occurred) {
         continue;
       }
       Resultado r;

@@ -228,8 +228,7 @@ struct Table::Impl {
   std::string pending;   // appended records not yet in the file
   uint32_t written = 0;  // records in the file
   long deleted = 0;
-  std::string blank;                               // a record of unset fields
-  std::unordered_map<std::string, size_t> byName;  // upper-case name -> field
+  std::string blank;  // a record of unset fields
   std::vector<FieldInfo> infos;
 
   long current = -1;  // the current record's index; -1 when there is none
@@ -261,11 +260,24 @@ struct Table::Impl {
 
   const dbf::Field& FieldOf(std::string_view field) const {
     RequireOpen();
-    auto it = byName.find(UpperAscii(field));
-    if (it == byName.end()) {
-      Fail(Capitalised(Who()) + " no tiene el campo '" + Cp1252ToUtf8(field) + "'", field);
+    // A table has a few dozen fields at most: a walk that compares in place
+    // is cheaper than building the upper-case key for a hash lookup, and
+    // it runs for every field read or set.
+    const auto sameName = [field](const std::string& name) {
+      if (name.size() != field.size())
+        return false;
+      for (size_t i = 0; i < name.size(); ++i) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+        if (upper(name[i]) != upper(field[i]))
+          return false;
+      }
+      return true;
+    };
+    for (const dbf::Field& f : layout.fields) {
+      if (sameName(f.name))
+        return f;  // the first of a name wins
     }
-    return layout.fields[it->second];
+    Fail(Capitalised(Who()) + " no tiene el campo '" + Cp1252ToUtf8(field) + "'", field);
   }
 
   std::string_view Record(long index) const {
@@ -510,11 +522,9 @@ void Table::Open(OpenMode mode) {
       ++t.deleted;
   }
   t.blank = dbf::BlankRecord(t.layout);
-  t.byName.clear();
   t.infos.clear();
   for (size_t i = 0; i < t.layout.fields.size(); ++i) {
     const dbf::Field& f = t.layout.fields[i];
-    t.byName.emplace(UpperAscii(f.name), i);  // the first of a name wins
     t.infos.push_back(FieldInfo{f.name, f.type, f.width, f.decimals});
   }
   t.fd = std::move(fd);

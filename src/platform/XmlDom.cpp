@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <unordered_set>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
@@ -48,13 +47,16 @@ struct XmlDocumentData {
     // A remembered node still outside the tree is the root of a detached
     // subtree (or inside one). Decide for all of them before freeing any,
     // since freeing one subtree frees the remembered nodes inside it.
-    std::unordered_set<xmlNodePtr> unique(detached.begin(), detached.end());
+    // Most remembered nodes are in the tree by now; only the few roots need
+    // their repetitions removed.
     std::vector<xmlNodePtr> roots;
-    for (xmlNodePtr n : unique) {
+    for (xmlNodePtr n : detached) {
       if (n->parent == nullptr) {
         roots.push_back(n);
       }
     }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     for (xmlNodePtr n : roots) {
       xmlFreeNode(n);
     }
@@ -297,8 +299,35 @@ std::string Utf8Name(std::string_view name, const char* what) {
 }
 
 // The nodes that `path` (program text) selects from `context`.
+// A path that is one plain name selects the element children of that name
+// in no namespace, in document order.
+bool IsPlainName(std::string_view path) {
+  const auto letter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  if (path.empty() || !letter(path[0]))
+    return false;
+  for (char c : path) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+      return false;
+  }
+  return true;
+}
+
 std::vector<xmlNodePtr> Evaluate(XmlDocumentData& data, xmlNodePtr context, std::string_view path) {
   InitLibrary();
+  // Records select their values by name, thousands of times per document:
+  // walking the children gives what XPath gives without compiling the path.
+  if (IsPlainName(path) && context != nullptr &&
+      (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE)) {
+    const std::string name(path);
+    std::vector<xmlNodePtr> nodes;
+    for (xmlNodePtr c = context->children; c != nullptr; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE && c->ns == nullptr && xmlStrEqual(c->name, Xml(name)))
+        nodes.push_back(c);
+    }
+    return nodes;
+  }
   const std::string utf8 = Cp1252ToUtf8(path);
   if (data.xpath != nullptr && data.xpath->doc != data.doc) {
     xmlXPathFreeContext(data.xpath);
