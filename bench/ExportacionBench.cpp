@@ -20,6 +20,7 @@
 #include "core/MainForm.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"
+#include "tools/CamposSoluc.h"
 
 namespace {
 
@@ -79,15 +80,7 @@ const Escuela& Muestra() {
 // SOLUC with the sample's entries `factor` times over, each teacher's in one
 // run as the solver writes them.
 void EscribirSoluc(const Escuela& e, int factor) {
-  trasvelo::platform::CreateTable(e.trabajo, "SOLUC.DBF",
-                                  {{"PROF", FieldType::Text, 10},
-                                   {"DIA", FieldType::Integer, 0},
-                                   {"HORA", FieldType::Integer, 0},
-                                   {"MARCO", FieldType::Text, 1},
-                                   {"ASIG", FieldType::Text, 10},
-                                   {"CODGRUPO", FieldType::Text, 10},
-                                   {"TAREA", FieldType::Text, 10},
-                                   {"AULA", FieldType::Text, 10}});
+  trasvelo::platform::CreateTable(e.trabajo, "SOLUC.DBF", trasvelo::tools::CamposSoluc());
   Table soluc(e.trabajo, "SOLUC.DBF");
   soluc.Open(OpenMode::Shared);
   for (const Entrada& x : e.entradas) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Table.h"
+#include "tools/CamposSoluc.h"
 
 namespace trasvelo::bench {
 
@@ -327,15 +328,7 @@ long EscribirSolucGrande(const fs::path& trabajo) {
                              " do not hold a big school's import");
   }
 
-  platform::CreateTable(trabajo, "SOLUC.DBF",
-                        {{"PROF", FieldType::Text, 10},
-                         {"DIA", FieldType::Integer, 0},
-                         {"HORA", FieldType::Integer, 0},
-                         {"MARCO", FieldType::Text, 1},
-                         {"ASIG", FieldType::Text, 10},
-                         {"CODGRUPO", FieldType::Text, 10},
-                         {"TAREA", FieldType::Text, 10},
-                         {"AULA", FieldType::Text, 10}});
+  platform::CreateTable(trabajo, "SOLUC.DBF", trasvelo::tools::CamposSoluc());
   Table soluc(trabajo, "SOLUC.DBF");
   soluc.Open(OpenMode::Shared);
   std::mt19937 azar(4000u);

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CamposSoluc.h"
 #include "platform/Table.h"
 
 using trasvelo::platform::FieldDef;
@@ -69,15 +70,7 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    trasvelo::platform::CreateTable(dir, "SOLUC.DBF",
-                                    {{"PROF", FieldType::Text, 10},
-                                     {"DIA", FieldType::Integer, 0},
-                                     {"HORA", FieldType::Integer, 0},
-                                     {"MARCO", FieldType::Text, 1},
-                                     {"ASIG", FieldType::Text, 10},
-                                     {"CODGRUPO", FieldType::Text, 10},
-                                     {"TAREA", FieldType::Text, 10},
-                                     {"AULA", FieldType::Text, 10}});
+    trasvelo::platform::CreateTable(dir, "SOLUC.DBF", trasvelo::tools::CamposSoluc());
     Table soluc(dir, "SOLUC.DBF");
     soluc.Open(OpenMode::Shared);
     auto escribir = [&](const std::string& prof, int dia, int hora, const std::string& asig,

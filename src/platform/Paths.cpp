@@ -47,6 +47,22 @@ std::optional<fs::path> FindIgnoreCase(const fs::path& dir, std::string_view nam
   return std::nullopt;
 }
 
+std::vector<fs::path> FindAllIgnoreCase(const fs::path& dir, std::string_view name) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  const std::string exact(name);
+  const std::string wanted = LowerAscii(name);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry == exact) {
+      found.insert(found.begin(), it->path());
+    } else if (LowerAscii(entry) == wanted) {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
 fs::path ResolveIgnoreCase(const fs::path& dir, std::string_view name) {
   if (auto found = FindIgnoreCase(dir, name)) {
     return *found;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace trasvelo::platform {
 
@@ -18,6 +19,9 @@ fs::path ProgramDirectory();
 // on Windows. Returns the existing entry whose name equals `name` ignoring
 // ASCII case (an exact match first), or nothing.
 std::optional<fs::path> FindIgnoreCase(const fs::path& dir, std::string_view name);
+// Every such entry, the exact match first, the rest in directory order,
+// from one reading of the directory.
+std::vector<fs::path> FindAllIgnoreCase(const fs::path& dir, std::string_view name);
 // The existing entry of that name in any case, or dir/name as given (a new
 // file takes the case the program gives it).
 fs::path ResolveIgnoreCase(const fs::path& dir, std::string_view name);

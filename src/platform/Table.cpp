@@ -117,10 +117,9 @@ int ReadWhole(int fd, std::string& out) {
 
 // Every spelling of `file` in `dir`, removed one by one. Stops at a failure.
 void RemoveAllSpellings(const fs::path& dir, std::string_view file) {
-  for (int guard = 0; guard < 64; ++guard) {
-    std::optional<fs::path> found = FindIgnoreCase(dir, file);
+  for (const fs::path& found : FindAllIgnoreCase(dir, file)) {
     std::error_code ec;
-    if (!found || !fs::remove(*found, ec) || ec)
+    if (!fs::remove(found, ec) || ec)
       return;
   }
 }
@@ -136,14 +135,11 @@ void DropTable(const fs::path& dir, std::string_view name) {
   const std::string dbfFile = DbfFileName(name);
   // A table that another program holds open stays, with its index: Windows
   // refuses to delete a file in use, and the following create then fails.
-  for (int guard = 0; guard < 64; ++guard) {
-    std::optional<fs::path> found = FindIgnoreCase(dir, dbfFile);
-    if (!found)
-      break;
-    if (InUseByAnother(*found))
+  for (const fs::path& found : FindAllIgnoreCase(dir, dbfFile)) {
+    if (InUseByAnother(found))
       return;
     std::error_code ec;
-    if (!fs::remove(*found, ec) || ec)
+    if (!fs::remove(found, ec) || ec)
       break;
   }
   RemoveAllSpellings(dir, MdxFileName(dbfFile));

@@ -16,6 +16,7 @@
 #include "support/TablaRetenida.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
+#include "tools/CamposSoluc.h"
 
 namespace trasvelo::test {
 namespace {
@@ -340,15 +341,7 @@ TEST_F(LoteTest, AnExportTrialWritesNothingAndCountsWhatTheRealRunWrites) {
     proft.First();
     abrev = proft.AsString("ABREV");
   }
-  platform::CreateTable(trabajo, "SOLUC.DBF",
-                        {{"PROF", platform::FieldType::Text, 10},
-                         {"DIA", platform::FieldType::Integer, 0},
-                         {"HORA", platform::FieldType::Integer, 0},
-                         {"MARCO", platform::FieldType::Text, 1},
-                         {"ASIG", platform::FieldType::Text, 10},
-                         {"CODGRUPO", platform::FieldType::Text, 10},
-                         {"TAREA", platform::FieldType::Text, 10},
-                         {"AULA", platform::FieldType::Text, 10}});
+  platform::CreateTable(trabajo, "SOLUC.DBF", tools::CamposSoluc());
   {
     platform::Table soluc(trabajo, "SOLUC.DBF");
     soluc.Open(platform::OpenMode::Exclusive);

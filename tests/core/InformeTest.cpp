@@ -19,6 +19,7 @@
 #include "platform/Text1252.h"
 #include "platform/XmlDom.h"
 #include "support/InterfazGuionizada.h"
+#include "tools/CamposSoluc.h"
 
 namespace trasvelo::test {
 namespace {
@@ -237,15 +238,7 @@ class InformeExportacionTest : public InformeImportacionTest {
     Importar({{"EMPLEADOS",
                {{"E1", "01/09/2020", "", "Pérez", "López", "Ana"},
                 {"E2", "01/09/2021", "", "Gómez", "Luna", "Antonio"}}}});
-    platform::CreateTable(trabajo.path(), "SOLUC.DBF",
-                          {{"PROF", platform::FieldType::Text, 10},
-                           {"DIA", platform::FieldType::Integer, 0},
-                           {"HORA", platform::FieldType::Integer, 0},
-                           {"MARCO", platform::FieldType::Text, 1},
-                           {"ASIG", platform::FieldType::Text, 10},
-                           {"CODGRUPO", platform::FieldType::Text, 10},
-                           {"TAREA", platform::FieldType::Text, 10},
-                           {"AULA", platform::FieldType::Text, 10}});
+    platform::CreateTable(trabajo.path(), "SOLUC.DBF", tools::CamposSoluc());
     platform::Table soluc(trabajo.path(), "SOLUC.DBF");
     soluc.Open(platform::OpenMode::Exclusive);
     for (const Entrada& e : entradas) {

@@ -12,7 +12,8 @@ namespace {
 class EnvGuard {
  public:
   explicit EnvGuard(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v, had_ = true;
+    if (const char* v = std::getenv(name))
+      old_ = v, had_ = true;
   }
   ~EnvGuard() {
     if (had_) {
@@ -61,6 +62,12 @@ TEST(Paths, AnExactSpellingWinsOverAnother) {
   test::WriteFile(tmp / "AULAT.DBF", "upper");
   EXPECT_EQ(FindIgnoreCase(tmp.path(), "AULAT.DBF"), tmp / "AULAT.DBF");
   EXPECT_EQ(FindIgnoreCase(tmp.path(), "aulat.dbf"), tmp / "aulat.dbf");
+  test::WriteFile(tmp / "Aulat.Dbf", "mixed");
+  const std::vector<fs::path> all = FindAllIgnoreCase(tmp.path(), "aulat.dbf");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all.front(), tmp / "aulat.dbf");
+  EXPECT_TRUE(FindAllIgnoreCase(tmp.path(), "PROFT.DBF").empty());
+  EXPECT_TRUE(FindAllIgnoreCase(tmp / "missing", "x").empty());
 }
 
 }  // namespace
