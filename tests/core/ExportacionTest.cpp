@@ -49,8 +49,9 @@ FieldDef N(const char* nombre) {
 }
 
 // The layouts the import writes, and the host's solution table as our
-// fixtures define it (DIA and HORA numeric, or character when asked).
-std::vector<FieldDef> Diseno(const std::string& tabla, bool solucDeTexto) {
+// fixtures define it (DIA and HORA numeric, or character when asked; PROF
+// character, or numeric when asked).
+std::vector<FieldDef> Diseno(const std::string& tabla, bool solucDeTexto, bool profNumerico) {
   static const std::map<std::string, std::vector<FieldDef>> disenos = {
       {"PROFT",
        {C("ABREV", 10), C("NOMBRE", 80), C("DEPART", 40), C("EMAIL", 100), N("DNI"),
@@ -106,6 +107,8 @@ std::vector<FieldDef> Diseno(const std::string& tabla, bool solucDeTexto) {
     campos[1] = C("DIA", 2);
     campos[2] = C("HORA", 2);
   }
+  if (tabla == "SOLUC" && profNumerico)
+    campos[0] = N("PROF");
   return campos;
 }
 
@@ -113,9 +116,10 @@ const std::vector<std::string> kTablas = {"PROFT", "ASIGNOMT", "ASIGNOMT2",  "GR
                                           "AULAT", "ASIGT",    "DIASHORAST", "PERIODOS", "SOLUC"};
 
 // Creates all ten tables in `dir`, each holding the rows given for it.
-void CrearTablas(const fs::path& dir, const Tablas& tablas, bool solucDeTexto = false) {
+void CrearTablas(const fs::path& dir, const Tablas& tablas, bool solucDeTexto = false,
+                 bool profNumerico = false) {
   for (const std::string& nombre : kTablas) {
-    const auto campos = Diseno(nombre, solucDeTexto);
+    const auto campos = Diseno(nombre, solucDeTexto, profNumerico);
     platform::CreateTable(dir, nombre + ".DBF", campos);
     auto filas = tablas.find(nombre);
     if (filas == tablas.end())
@@ -362,6 +366,7 @@ struct CasoActividad {
   Tablas tablas;  // replacing those of Base()
   std::vector<std::string> actividades;
   bool solucDeTexto = false;
+  bool profNumerico = false;
 };
 
 TEST_F(ExportacionTest, ValoresDeLasActividades) {
@@ -435,11 +440,21 @@ TEST_F(ExportacionTest, ValoresDeLasActividades) {
          {Entrada("P1", "3", "2", "0", "MAT", "1A"), Entrada("P1", "0", "0", "0", "MAT", "1A")}}},
        {"3|T32||U1|C100|M100|" + F + "|565|620|1"},
        true},
+      // Another writer's numeric PROF goes through the filter, which compares
+      // it as a number.
+      {"PROF en un campo numérico",
+       {{"PROFT", {{{"ABREV", "12"}, {"X_EMPLEADO", "E1"}}}},
+        {"SOLUC",
+         {Entrada("12", "1", "1", "0", "MAT", "1A"), Entrada("13", "3", "2", "0", "MAT", "1A"),
+          Entrada("12", "3", "2", "0", "MAT", "1A")}}},
+       {"1|T11||U1|C100|M100|" + F + "|510|565|1", "3|T32||U1|C100|M100|" + F + "|565|620|1"},
+       false,
+       true},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     ui = InterfazGuionizada();
-    CrearTablas(trabajo.path(), Con(Base(), caso.tablas), caso.solucDeTexto);
+    CrearTablas(trabajo.path(), Con(Base(), caso.tablas), caso.solucDeTexto, caso.profNumerico);
     const fs::path archivo = Archivo(DocumentoNormal());
     fs::remove(Salida(archivo));
     Exportar(archivo);
