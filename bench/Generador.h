@@ -49,7 +49,9 @@ class InterfazBanco : public core::InterfazUsuario {
   void MostrarMensaje(const std::string& texto) override { ultimo = texto; }
   void MostrarError(const std::string& texto) override { error = texto; }
   void CursorEspera(bool) override {}
-  core::EleccionMarcos ElegirMarcos(const fs::path&) override { return {true, kMarcosElegidos}; }
+  core::EleccionMarcos ElegirMarcos(const fs::path&, size_t) override {
+    return {true, kMarcosElegidos};
+  }
   void DesactivarBotones() override {}
   void CerrarVentana() override {}
 

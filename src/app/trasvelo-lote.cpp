@@ -86,10 +86,11 @@ bool ComprobarMarcos(trasvelo::app::InterfazLote& ui, const std::string& archivo
   trasvelo::platform::XmlDocument documento;
   if (!documento.Load(archivo))
     return true;  // the run reports it
-  if (trasvelo::core::RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES").size() < 2)
+  const size_t marcos = trasvelo::core::RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES").size();
+  if (marcos < 2)
     return true;
   try {
-    ui.ElegirMarcos(archivo);
+    ui.ElegirMarcos(archivo, marcos);
     return true;
   } catch (const std::exception& e) {
     ui.MostrarError(e.what());

@@ -13,22 +13,27 @@ std::string RTrim(std::string text) {
   return text;
 }
 
-std::string AllTrim(std::string text) { return LTrim(RTrim(std::move(text))); }
+std::string AllTrim(std::string text) {
+  return LTrim(RTrim(std::move(text)));
+}
 
 std::string Left(const std::string& text, int count) {
-  if (count <= 0) return {};
+  if (count <= 0)
+    return {};
   return static_cast<size_t>(count) < text.size() ? text.substr(0, count) : text;
 }
 
 std::string Right(const std::string& text, int count) {
-  if (count <= 0) return {};
+  if (count <= 0)
+    return {};
   return static_cast<size_t>(count) < text.size() ? text.substr(text.size() - count) : text;
 }
 
 std::string SoloMayusculas(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') out += c;
+    if (c >= 'A' && c <= 'Z')
+      out += c;
   }
   return out;
 }
@@ -36,7 +41,8 @@ std::string SoloMayusculas(const std::string& text) {
 std::string Iniciales(const std::string& text) {
   std::string out;
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == ' ') out += text[i + 1];
+    if (text[i] == ' ')
+      out += text[i + 1];
   }
   return out;
 }

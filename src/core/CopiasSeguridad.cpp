@@ -212,6 +212,14 @@ std::optional<fs::path> CopiarTablas(const fs::path& raiz, const fs::path& traba
   if (archivos.empty())
     return std::nullopt;
 
+  if (!raiz.is_absolute()) {
+    // Neither XDG_DATA_HOME nor HOME tells where the user's data go: a copy
+    // under the current folder would be lost where nobody looks for it.
+    throw FileError(
+        "No se pudo hacer la copia de seguridad de las tablas de trabajo: ni XDG_DATA_HOME ni "
+        "HOME indican la carpeta de datos del usuario; no se ha importado nada.",
+        platform::ErrorPlace{raiz.string(), {}, -1, {}});
+  }
   std::error_code ec;
   fs::create_directories(raiz, ec);
   if (ec || !fs::is_directory(raiz))

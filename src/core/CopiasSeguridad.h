@@ -18,7 +18,7 @@ inline constexpr size_t kCopiasGuardadas = 10;
 
 // The user's root of copies: $XDG_DATA_HOME/trasvelo/copias, or
 // $HOME/.local/share/trasvelo/copias when XDG_DATA_HOME is unset or not an
-// absolute path. Empty when neither is known.
+// absolute path. Empty when neither is known, and CopiarTablas then fails.
 fs::path CarpetaCopiasDelUsuario();
 
 // The files of the working directory that an import deletes or replaces:
@@ -31,8 +31,9 @@ std::vector<fs::path> ArchivosQueReemplaza(const fs::path& trabajo);
 // each one whole and synced to the disk before this returns; then removes
 // the oldest folders beyond the last ten. The folder is built under a
 // hidden name and renamed when complete, so a copy that fails half-way (the
-// disk full, the root not a folder) leaves no folder behind and throws
-// FileError naming the folder and the cause. Returns the new folder, or
+// disk full, the root not a folder, no root known: `raiz` empty or relative)
+// leaves no folder behind and throws FileError naming the folder and the
+// cause. Returns the new folder, or
 // nothing when the working directory holds none of the files.
 std::optional<fs::path> CopiarTablas(
     const fs::path& raiz, const fs::path& trabajo,

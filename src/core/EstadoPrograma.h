@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -16,8 +17,9 @@ struct Directorios {
   std::filesystem::path trabajo;   // C:\VTEMP
   std::filesystem::path programa;  // beside the executable: NIVELLARI.dbf, Velmora.ini
   // Where an import copies the working tables it will replace, one folder
-  // per import; empty: no copies are made.
-  std::filesystem::path copias = {};
+  // per import; nothing: no copies are made (a trial run's scratch folder).
+  // An empty path means the user's folder is unknown: the import stops.
+  std::optional<std::filesystem::path> copias = std::nullopt;
 };
 
 // Run mode: 0 interactive, 2 hosted.

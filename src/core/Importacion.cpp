@@ -53,8 +53,8 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   const bool completado = EjecutarPasos(estado, ui, [&] {
     // The files the steps will drop or replace are copied first; without a
     // copy nothing is dropped.
-    if (!estado.directorios.copias.empty()) {
-      CopiarTablas(estado.directorios.copias, estado.directorios.trabajo);
+    if (estado.directorios.copias) {
+      CopiarTablas(*estado.directorios.copias, estado.directorios.trabajo);
     }
     TransformarMaterias(estado);
     TransformarActividades(estado);

@@ -44,10 +44,12 @@ class InterfazUsuario {
   virtual void MostrarError(const std::string& texto) = 0;
   // Hour-glass cursor for the whole application on or off.
   virtual void CursorEspera(bool activo) = 0;
-  // Shows one time-frame chooser modally over the document at `archivoXML`
-  // and returns its outcome. Throws when the chooser cannot offer any valid
-  // choice (its own load of the file failed).
-  virtual EleccionMarcos ElegirMarcos(const std::filesystem::path& archivoXML) = 0;
+  // Shows one time-frame chooser modally over the document at `archivoXML`,
+  // in which the run found `marcosDelRecorrido` time frames, and returns its
+  // outcome. Throws when the chooser cannot offer the run's choice (its own
+  // load of the file failed or finds fewer frames: the file changed).
+  virtual EleccionMarcos ElegirMarcos(const std::filesystem::path& archivoXML,
+                                      size_t marcosDelRecorrido) = 0;
   // Disables BExportar and BImportar.
   virtual void DesactivarBotones() = 0;
   // Closes the main window (FormClose then reports to the host).

@@ -13,13 +13,14 @@ std::string CodigoDiez(const std::string& codigo) {
   return Left(codigo + std::string(10, ' '), 10);
 }
 
-void ModeloPlantillas::Cargar(const std::filesystem::path& archivo) {
+void ModeloPlantillas::Cargar(const std::filesystem::path& archivo, size_t marcosDelRecorrido) {
   documento_ = std::make_unique<platform::XmlDocument>();
   documento_->Load(archivo);
   const auto marcos = RegistrosDeGrupo(*documento_, "JORNADAS_ESCOLARES");
-  if (marcos.size() < 2) {
+  if (marcos.size() < std::max<size_t>(2, marcosDelRecorrido)) {
     // The import found two or more frames in this file, or the chooser would
-    // not be open: the file changed or vanished since.
+    // not be open: the file changed or vanished since, and a choice made here
+    // could name frames that the run's document does not hold.
     throw platform::Error(
         "El selector de marcos horarios no encuentra marcos que elegir en " + archivo.string() +
             (documento_->DocumentElement() ? std::string(" (el archivo ha cambiado).")

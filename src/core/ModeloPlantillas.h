@@ -32,9 +32,10 @@ class ModeloPlantillas {
  public:
   // FormActivate's load. Values are used untrimmed, as the document holds
   // them. Throws platform::Error naming the file when the document cannot
-  // offer a choice (it does not parse, or holds fewer than two time frames):
-  // no selection could ever be valid.
-  void Cargar(const std::filesystem::path& archivo);
+  // offer the run's choice: it does not parse, or holds fewer than two time
+  // frames (no selection could ever be valid), or fewer than the
+  // `marcosDelRecorrido` that the import found in it (the file changed).
+  void Cargar(const std::filesystem::path& archivo, size_t marcosDelRecorrido = 2);
 
   // The frame list's lines (frame codes in document order).
   const std::vector<std::string>& Lineas() const { return lineas_; }

@@ -14,6 +14,7 @@ void TransformarEmpleados(EstadoPrograma& estado);       // PROFT
 void TransformarDependencias(EstadoPrograma& estado);    // AULAT
 void TransformarCursosUnidades(EstadoPrograma& estado);  // CURSOST, GRUPOST
 void TransformarAsignaciones(EstadoPrograma& estado);    // ASIGT
-void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui);  // DIASHORAST, DIASHORAST2, PERIODOS
+void TransformarTramos(EstadoPrograma& estado,
+                       InterfazUsuario& ui);  // DIASHORAST, DIASHORAST2, PERIODOS
 
 }  // namespace trasvelo::core

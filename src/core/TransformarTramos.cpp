@@ -72,7 +72,7 @@ std::string ElegirTexto(EstadoPrograma& estado, InterfazUsuario& ui,
   }
   // The import cannot be cancelled here: a new chooser until a valid choice.
   for (;;) {
-    EleccionMarcos eleccion = ui.ElegirMarcos(estado.ArchivoXML);
+    EleccionMarcos eleccion = ui.ElegirMarcos(estado.ArchivoXML, marcos.size());
     if (eleccion.SeleccionValida)
       return eleccion.MarcosSeleccionados;
   }

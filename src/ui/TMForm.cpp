@@ -204,9 +204,10 @@ void TMForm::CursorEspera(bool activo) {
   }
 }
 
-core::EleccionMarcos TMForm::ElegirMarcos(const std::filesystem::path& archivoXML) {
+core::EleccionMarcos TMForm::ElegirMarcos(const std::filesystem::path& archivoXML,
+                                          size_t marcosDelRecorrido) {
   const CursorNormal cursor;
-  TPlantillas Plantillas(archivoXML, ayuda_, PadreDialogos());
+  TPlantillas Plantillas(archivoXML, ayuda_, PadreDialogos(), marcosDelRecorrido);
   Plantillas.exec();
   if (std::exception_ptr error = Plantillas.ErrorCarga()) {
     std::rethrow_exception(error);

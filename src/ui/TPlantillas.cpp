@@ -35,8 +35,12 @@ const QColor kTituloInactivo(0xBF, 0xCD, 0xDB);
 
 }  // namespace
 
-TPlantillas::TPlantillas(std::filesystem::path archivoXML, Ayuda& ayuda, QWidget* parent)
-    : QDialog(parent), archivoXML_(std::move(archivoXML)), ayuda_(ayuda) {
+TPlantillas::TPlantillas(std::filesystem::path archivoXML, Ayuda& ayuda, QWidget* parent,
+                         size_t marcosDelRecorrido)
+    : QDialog(parent),
+      archivoXML_(std::move(archivoXML)),
+      marcosDelRecorrido_(marcosDelRecorrido),
+      ayuda_(ayuda) {
   setObjectName(QStringLiteral("Plantillas"));
   setWindowTitle(QStringLiteral("Planillas, Marcos o Jornadas Horarias"));
   // A sizeable border with only the close box in the title bar.
@@ -133,7 +137,7 @@ void TPlantillas::FormActivate() {
     return;
   }
   try {
-    modelo_.Cargar(archivoXML_);
+    modelo_.Cargar(archivoXML_, marcosDelRecorrido_);
   } catch (...) {
     // No selection could ever be valid: the dialog closes at once and the
     // caller ends the import with this error.

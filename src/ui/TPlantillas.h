@@ -25,7 +25,10 @@ class TPlantillas : public QDialog {
   Q_OBJECT
 
  public:
-  TPlantillas(std::filesystem::path archivoXML, Ayuda& ayuda, QWidget* parent = nullptr);
+  // `marcosDelRecorrido`: the time frames that the import found in the file;
+  // a load that finds fewer ends the dialog with ErrorCarga().
+  TPlantillas(std::filesystem::path archivoXML, Ayuda& ayuda, QWidget* parent = nullptr,
+              size_t marcosDelRecorrido = 2);
   ~TPlantillas() override;
 
   // Set when the dialog closes.
@@ -57,6 +60,7 @@ class TPlantillas : public QDialog {
   void FormClose();
 
   std::filesystem::path archivoXML_;
+  size_t marcosDelRecorrido_;
   Ayuda& ayuda_;
   core::ModeloPlantillas modelo_;
   std::exception_ptr errorCarga_;

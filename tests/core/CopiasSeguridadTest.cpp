@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,54 @@ TEST_F(CopiasTest, AFailedCopyStopsTheImportBeforeAnyTableIsDropped) {
       EXPECT_EQ(fs::directory_iterator(copias), fs::directory_iterator());  // no half copy
     }
   }
+}
+
+// The user's folder comes from XDG_DATA_HOME, else HOME; with neither, an
+// import stops rather than copy into some folder nobody looks in.
+TEST_F(CopiasTest, WithoutAFolderOfTheUsersTheImportStops) {
+  struct Entorno {
+    const char* xdg;  // nullptr: unset
+    const char* home;
+    fs::path esperada;
+  };
+  const std::vector<Entorno> casos = {
+      {"/datos", "/casa", "/datos/trasvelo/copias"},
+      {"relativa", "/casa", "/casa/.local/share/trasvelo/copias"},
+      {nullptr, "/casa", "/casa/.local/share/trasvelo/copias"},
+      {nullptr, "", ""},
+      {nullptr, nullptr, ""},
+  };
+  auto guardada = [](const char* nombre) -> std::optional<std::string> {
+    const char* valor = std::getenv(nombre);
+    return valor ? std::optional<std::string>(valor) : std::nullopt;
+  };
+  const auto xdg = guardada("XDG_DATA_HOME");
+  const auto home = guardada("HOME");
+  auto poner = [](const char* nombre, const char* valor) {
+    if (valor != nullptr)
+      ::setenv(nombre, valor, 1);
+    else
+      ::unsetenv(nombre);
+  };
+  for (const Entorno& caso : casos) {
+    SCOPED_TRACE(std::string(caso.xdg ? caso.xdg : "-") + " " + (caso.home ? caso.home : "-"));
+    poner("XDG_DATA_HOME", caso.xdg);
+    poner("HOME", caso.home);
+    EXPECT_EQ(core::CarpetaCopiasDelUsuario(), caso.esperada);
+  }
+  poner("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
+  poner("HOME", home ? home->c_str() : nullptr);
+
+  Importar(Centro(1));
+  ASSERT_EQ(estado.resultado, 1);
+  const auto antes = Fotografiar(trabajo.path());
+  copias = fs::path();
+  estado.resultado = 0;
+  Importar(Centro(2));
+  EXPECT_THAT(ui.Errores(), ElementsAre(HasSubstr("ni XDG_DATA_HOME ni HOME")));
+  EXPECT_EQ(ui.Veces("DesactivarBotones"), 0);
+  EXPECT_EQ(estado.resultado, 0);
+  EXPECT_EQ(Fotografiar(trabajo.path()), antes);
 }
 
 }  // namespace

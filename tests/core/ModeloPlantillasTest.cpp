@@ -120,14 +120,18 @@ TEST_F(ModeloPlantillasTest, JudgesTheSelectionWhenTheDialogCloses) {
 }
 
 TEST_F(ModeloPlantillasTest, AFileThatCanNoLongerOfferAChoiceIsReported) {
+  const std::string dosMarcos =
+      DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "m", "", ""}, {"JT", "t", "", ""}}}});
   struct Caso {
     const char* nombre;
     std::string contenido;  // nothing written when empty
+    size_t marcosDelRecorrido;
   };
   const std::vector<Caso> casos = {
-      {"vanished", ""},
-      {"does not parse", "<SERVICIO><BLOQUE_DATOS>"},
-      {"one frame left", DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "m", "", ""}}}})},
+      {"vanished", "", 2},
+      {"does not parse", "<SERVICIO><BLOQUE_DATOS>", 2},
+      {"one frame left", DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "m", "", ""}}}}), 2},
+      {"two of the run's three frames left", dosMarcos, 3},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
@@ -135,12 +139,16 @@ TEST_F(ModeloPlantillasTest, AFileThatCanNoLongerOfferAChoiceIsReported) {
     if (!caso.contenido.empty())
       WriteFile(archivo, caso.contenido);
     try {
-      modelo.Cargar(archivo);
+      modelo.Cargar(archivo, caso.marcosDelRecorrido);
       ADD_FAILURE() << "no error";
     } catch (const platform::Error& e) {
       EXPECT_THAT(e.what(), HasSubstr(archivo.string()));
     }
   }
+  // The frames the run found, or more (a frame added since): a choice.
+  WriteFile(archivo, dosMarcos);
+  EXPECT_NO_THROW(modelo.Cargar(archivo, 2));
+  EXPECT_THAT(modelo.Lineas(), ElementsAre("JM", "JT"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // run; a refused import leaves the working tables as they were.
 #include <gmock/gmock.h>
 
+#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,6 +36,21 @@ std::string Todos(const std::string& texto, const std::string& patron, const std
   return std::regex_replace(texto, std::regex(patron), nuevo);
 }
 
+// Every group name (seq) of the document in lower case.
+std::string NombresEnMinusculas(const std::string& texto) {
+  static const std::regex seq("seq=\"([A-Z_]+)\"");
+  std::string salida;
+  auto desde = texto.cbegin();
+  for (std::sregex_iterator it(texto.cbegin(), texto.cend(), seq), fin; it != fin; ++it) {
+    salida.append(desde, (*it)[1].first);
+    for (auto c = (*it)[1].first; c != (*it)[1].second; ++c)
+      salida += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    desde = (*it)[1].second;
+  }
+  salida.append(desde, texto.cend());
+  return salida;
+}
+
 // The sample's declaration and root, to put things before or around them.
 constexpr const char* kDeclaracion = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -63,8 +79,8 @@ std::vector<Caso> Casos(const std::string& muestra) {
       {"cut in the middle", muestra.substr(0, muestra.size() / 2), Importa::Rechaza,
        Exporta::Rechaza},
       {"another root", Todos(muestra, "SERVICIO", "OTRO"), Importa::Rechaza, Exporta::Rechaza},
-      {"group names in lower case", Todos(muestra, "seq=\"([A-Z_]+)\"", "seq=\"x$1\""),
-       Importa::Rechaza, Exporta::Escribe},
+      {"group names in lower case", NombresEnMinusculas(muestra), Importa::Rechaza,
+       Exporta::Escribe},
       {"a default namespace", Reemplazar(muestra, "<SERVICIO ", "<SERVICIO xmlns=\"urn:otro\" "),
        Importa::Rechaza, Exporta::Rechaza},
       {"a DTD without entities", conDtd("<!DOCTYPE SERVICIO [<!ELEMENT SERVICIO ANY>]>"),

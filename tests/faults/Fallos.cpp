@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 
@@ -64,10 +65,25 @@ bool FallosTest::Completada() const {
          mensajes.end();
 }
 
+namespace {
+
+// `texto` holds `nombre` as a whole word: ASIGNOMT is not ASIGNOMT2.
+bool Nombra(const std::string& texto, const std::string& nombre) {
+  auto palabra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t i = texto.find(nombre); i != std::string::npos; i = texto.find(nombre, i + 1)) {
+    const size_t fin = i + nombre.size();
+    if ((i == 0 || !palabra(texto[i - 1])) && (fin == texto.size() || !palabra(texto[fin])))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void FallosTest::ComprobarFallo(const std::string& nombre) {
   const auto errores = ui.Errores();
   ASSERT_EQ(errores.size(), 1u) << ::testing::PrintToString(ui.llamadas);
-  EXPECT_NE(errores[0].find(nombre), std::string::npos) << errores[0];
+  EXPECT_TRUE(Nombra(errores[0], nombre)) << errores[0];
   EXPECT_FALSE(Completada());
   EXPECT_EQ(estado->resultado, 0);
   EXPECT_EQ(ui.Veces("DesactivarBotones"), 0);

@@ -37,8 +37,9 @@ class FallosTest : public ::testing::Test {
   // The export's output for `documento`.
   static fs::path Salida(const fs::path& documento);
 
-  // The run ended on an error that names `nombre`: no "Proceso finalizado",
-  // run result unchanged, buttons enabled, cursor restored.
+  // The run ended on an error that names `nombre` (as a whole word): no
+  // "Proceso finalizado", run result unchanged, buttons enabled, cursor
+  // restored.
   void ComprobarFallo(const std::string& nombre);
   bool Completada() const;
 

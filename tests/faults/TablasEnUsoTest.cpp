@@ -70,5 +70,24 @@ TEST_F(FallosTest, ATableHeldByAnotherProgramStopsTheExport) {
   EXPECT_TRUE(fs::exists(Salida(muestra)));
 }
 
+// PERIODOS is only read by the export, through a table of its own: another
+// reader does not stop it, a writer does.
+TEST_F(FallosTest, PeriodosMayBeReadButNotWrittenByAnotherProgramDuringAnExport) {
+  Preparar();
+  {
+    TablaRetenida lector(trabajo.path(), "PERIODOS.DBF", OpenMode::Shared);
+    ASSERT_TRUE(lector.Abierta());
+    Exportar();
+    EXPECT_TRUE(Completada()) << ::testing::PrintToString(ui.llamadas);
+  }
+  fs::remove(Salida(muestra));
+  TablaRetenida escritor(trabajo.path(), "PERIODOS.DBF", OpenMode::Exclusive);
+  ASSERT_TRUE(escritor.Abierta());
+  estado->resultado = 0;
+  Exportar();
+  ComprobarFallo("PERIODOS");
+  EXPECT_FALSE(fs::exists(Salida(muestra)));
+}
+
 }  // namespace
 }  // namespace trasvelo::test

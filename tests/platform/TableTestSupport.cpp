@@ -73,7 +73,9 @@ std::vector<TablaDanada> Danar(const std::string& buena) {
   const size_t registros = u16(4) | u16(6) << 16;
   // Level 7 keeps 48-byte field descriptors from byte 68.
   const bool nivel7 = (static_cast<uint8_t>(buena[0]) & 0x07) == 0x04;
-  const size_t anchoPrimerCampo = nivel7 ? 68 + 33 : 32 + 16;
+  const size_t primerCampo = nivel7 ? 68 : 32;
+  const size_t descriptor = nivel7 ? 48 : 32;
+  const size_t anchoPrimerCampo = primerCampo + (nivel7 ? 33 : 16);
   const auto con = [&](size_t at, const std::string& bytes) {
     std::string b = buena;
     b.replace(at, bytes.size(), bytes);
@@ -86,15 +88,20 @@ std::vector<TablaDanada> Danar(const std::string& buena) {
   return {
       {"zero-length file", ""},
       {"header cut short", buena.substr(0, 20)},
-      {"header cut inside a field descriptor", buena.substr(0, 50)},
+      {"header cut inside a field descriptor", buena.substr(0, primerCampo + descriptor / 2)},
       {"records cut short", buena.substr(0, cabecera + registro / 2)},
       {"record count past the records", con(4, Le(registros + 1000, 4))},
       {"huge record count", con(4, Le(0xFFFFFFFFu, 4))},
       {"header length past the end of the file", con(8, Le(buena.size() + 5000, 2))},
       {"header length below the fixed part", con(8, Le(20, 2))},
+      {"header length inside the field descriptors", con(8, Le(primerCampo + descriptor / 2, 2))},
+      {"no fields", con(primerCampo, "\r")},
       {"record length one more than the fields", con(10, Le(registro + 1, 2))},
       {"record length one less than the fields", con(10, Le(registro - 1, 2))},
       {"field of width zero", con(anchoPrimerCampo, std::string(1, '\0'))},
+      // A text field then runs past the record; a binary one has the wrong
+      // width for its type.
+      {"first field's width changed", con(anchoPrimerCampo, "\xC8")},
       {"unknown version byte", con(0, "\x7F")},
       {"garbage", basura},
       {"garbage behind a version byte", "\x03" + basura},

@@ -39,7 +39,7 @@ struct TablaDanada {
   std::string que;  // what is wrong with it
   std::string bytes;
 };
-// The damaged versions of `buena`, the bytes of a sound level-3/4 table with
+// The damaged versions of `buena`, the bytes of a sound level-3/4/7 table with
 // at least one field and one record.
 std::vector<TablaDanada> Danar(const std::string& buena);
 
