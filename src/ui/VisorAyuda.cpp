@@ -1,5 +1,6 @@
 #include "ui/VisorAyuda.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QSplitter>
@@ -191,9 +192,43 @@ bool AyudaChm::Preparar(const std::string& archivo) {
 }
 
 void AyudaChm::Mostrar() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != visor_.get() && visor_->parentWidget() != modal) {
+    Adoptar(modal);
+  }
   visor_->show();
   visor_->raise();
   visor_->activateWindow();
+}
+
+namespace {
+
+// Gives the viewer a new parent (null: none) as a window of its own, where
+// it was and as visible as it was.
+void CambiarPadre(VisorAyuda& visor, QWidget* padre) {
+  const QRect donde = visor.geometry();
+  const bool visible = visor.isVisible();
+  visor.setParent(padre, Qt::Window);  // hides it
+  if (visible) {
+    visor.setGeometry(donde);
+    visor.show();
+  }
+}
+
+}  // namespace
+
+void AyudaChm::Adoptar(QWidget* dueno) {
+  CambiarPadre(*visor_, dueno);
+  // A widget's children outlive its destroyed signal: the viewer is given
+  // back in time, unless another dialog has taken it meanwhile.
+  QObject::connect(dueno, &QObject::destroyed, visor_.get(), [this, dueno] {
+    if (visor_->parentWidget() == dueno)
+      Soltar();
+  });
+}
+
+void AyudaChm::Soltar() {
+  CambiarPadre(*visor_, nullptr);
 }
 
 void AyudaChm::AbrirIndiceAyuda(const std::string& archivo) {

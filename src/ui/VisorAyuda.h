@@ -102,6 +102,10 @@ class AyudaChm : public Ayuda {
   // Opens the file in the viewer; false (after the message) when it fails.
   bool Preparar(const std::string& archivo);
   void Mostrar();
+  // While a modal dialog is up, the viewer belongs to it, or the dialog would
+  // block its input; when the dialog goes the viewer stays, on its own.
+  void Adoptar(QWidget* dueno);
+  void Soltar();
 
   std::filesystem::path directorio_;
   std::unique_ptr<VisorAyuda> visor_;

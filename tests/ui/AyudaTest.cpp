@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -15,9 +17,11 @@
 #include "GuionModal.h"
 #include "core/EstadoPrograma.h"
 #include "platform/Chm.h"
+#include "support/DocumentoPrueba.h"
 #include "support/TempDir.h"
 #include "ui/Ayuda.h"
 #include "ui/TMForm.h"
+#include "ui/TPlantillas.h"
 #include "ui/VisorAyuda.h"
 
 namespace trasvelo {
@@ -178,6 +182,68 @@ TEST_F(AyudaTest, MissingOrDamagedHelpFileIsNamedAndTheProgramGoesOn) {
   ASSERT_NE(Visor(), nullptr);
   EXPECT_TRUE(Visor()->isVisible());
   EXPECT_EQ(Visor()->PaginaActual(), "/ventana_principal.htm");
+}
+
+// F1 in the time-frame chooser opens topic 3 in a viewer that takes input
+// while the chooser is up, before and after a press of the help button; the
+// viewer outlives the chooser.
+TEST_F(AyudaTest, F1InTheChooserOpensAViewerThatTakesInput) {
+  ui::TMForm& ventana = Ventana(kAyuda.parent_path());
+  const fs::path documento = test::SourceDir() / "data/muestra/centro.xml";
+  // A click where the user would click: through the window, so that a
+  // window blocked by the modal dialog does not get it.
+  // Whether a click on line `fila` of the contents, made through the window
+  // as the user makes it, brings its page: a window blocked by a modal
+  // dialog does not get it.
+  auto clicLlega = [](ui::VisorAyuda& visor, int fila) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&visor));
+    QTreeWidget* contenido = visor.Contenido();
+    QTreeWidgetItem* item = contenido->topLevelItem(fila);
+    const QPoint punto =
+        contenido->viewport()->mapTo(&visor, contenido->visualItemRect(item).center());
+    QTest::mouseMove(visor.windowHandle(), punto);
+    QTest::mouseClick(visor.windowHandle(), Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+    return QString::fromStdString(visor.PaginaActual()) == item->data(0, Qt::UserRole).toString();
+  };
+
+  for (const bool botonAntes : {false, true}) {
+    SCOPED_TRACE(botonAntes ? "after the help button" : "first help of the run");
+    if (botonAntes) {
+      QTest::mouseClick(BotonAyuda(), Qt::LeftButton);
+      ASSERT_TRUE(Visor()->isVisible());
+    }
+    std::string pagina, tras;
+    bool visible = false;
+    {
+      ui::TPlantillas plantillas(documento, *ayuda_, &ventana);
+      QTimer::singleShot(0, &plantillas, [&] {
+        QTest::keyClick(&plantillas, Qt::Key_F1);
+        ui::VisorAyuda* visor = Visor();
+        if (visor != nullptr && QTest::qWaitForWindowExposed(visor)) {
+          visible = visor->isVisible();
+          pagina = visor->PaginaActual();
+          tras = clicLlega(*visor, 4) ? "clicked" : "blocked";
+        }
+        plantillas.findChild<QListWidget*>(QStringLiteral("ListBox2"))->item(0)->setSelected(true);
+        plantillas.close();
+      });
+      plantillas.exec();
+      ASSERT_TRUE(plantillas.SeleccionValida);
+    }
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(pagina, "/ventana_principal.htm");
+    EXPECT_EQ(tras, "clicked");
+    // The chooser is gone; the viewer stays, a window of its own.
+    ui::VisorAyuda* visor = Visor();
+    ASSERT_NE(visor, nullptr);
+    EXPECT_TRUE(visor->isVisible());
+    EXPECT_EQ(visor->parentWidget(), nullptr);
+    QTest::keyClick(&ventana, Qt::Key_F1);
+    EXPECT_EQ(visor->PaginaActual(), "/ventana_principal.htm");
+    EXPECT_TRUE(clicLlega(*visor, 2));
+    visor->hide();
+  }
 }
 
 TEST_F(AyudaTest, UnknownTopicIsReported) {
