@@ -14,6 +14,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 
+# The Debian package as users get it: built without the sanitizers, checked
+# and its batch command run from the unpacked package.
+release=${TRASVELO_RELEASE_BUILD:-build/release}
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRASVELO_TESTS=OFF >/dev/null
+cmake --build "$release" -j "$(nproc)"
+tests/install/paquete_test.sh "$release" "$PWD" ON
+
 # A short fuzzing run of each libFuzzer target (clang); 0 seconds skips it.
 fuzz_seconds=${TRASVELO_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" != 0 ]; then

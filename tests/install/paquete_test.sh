@@ -1,10 +1,12 @@
 #!/bin/sh
-# Builds the Debian package into a temporary folder and checks its files and
-# its declared dependencies.
-#   paquete_test.sh BUILD_DIR WITH_QT
+# Builds the Debian package into a temporary folder, checks its files and
+# its declared dependencies, and runs the batch command it holds (unpacked
+# into a temporary root) on the sample document.
+#   paquete_test.sh BUILD_DIR SOURCE_DIR WITH_QT
 set -eu
 build=$1
-con_qt=$2
+fuente=$2
+con_qt=$3
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -42,4 +44,23 @@ campo '^ Depends: .*libchm1'
 if [ "$con_qt" = ON ]; then
   campo '^ Depends: .*libqt6widgets6'
 fi
+# A package for users comes from a build without the sanitizers.
+if grep -q '^TRASVELO_SANITIZE:BOOL=OFF$' "$build/CMakeCache.txt" &&
+  grep -Eq '^ Depends: .*(libasan|libubsan)' "$tmp/control"; then
+  cat "$tmp/control" >&2
+  fallo "el paquete depende de las bibliotecas de los sanitizers"
+fi
+
+# What the package installs works where it lands: the batch command through
+# its link, with the level table beside it.
+dpkg-deb -x "$deb" "$tmp/raiz"
+export WINEPREFIX="$tmp/wine"
+export XDG_DATA_HOME="$tmp/datos"
+mkdir -p "$WINEPREFIX/drive_c/VTEMP"
+cp "$fuente/data/muestra/centro.xml" "$tmp/centro.xml"
+(cd "$tmp" && "$tmp/raiz/usr/bin/trasvelo-lote" exportar centro.xml --marcos JM,JT) \
+  >"$tmp/lote.log" 2>&1 || { cat "$tmp/lote.log" >&2; fallo "trasvelo-lote del paquete"; }
+for t in ASIGNOMT ASIGNOMT2 PROFT AULAT CURSOST GRUPOST ASIGT DIASHORAST DIASHORAST2 PERIODOS; do
+  [ -f "$WINEPREFIX/drive_c/VTEMP/$t.DBF" ] || fallo "falta la tabla $t.DBF"
+done
 echo "paquete correcto: $(basename "$deb")"
