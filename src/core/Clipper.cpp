@@ -4,7 +4,8 @@ namespace trasvelo::core {
 
 std::string LTrim(std::string text) {
   const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  return text;
 }
 
 std::string RTrim(std::string text) {
@@ -13,22 +14,27 @@ std::string RTrim(std::string text) {
   return text;
 }
 
-std::string AllTrim(std::string text) { return LTrim(RTrim(std::move(text))); }
+std::string AllTrim(std::string text) {
+  return LTrim(RTrim(std::move(text)));
+}
 
 std::string Left(const std::string& text, int count) {
-  if (count <= 0) return {};
+  if (count <= 0)
+    return {};
   return static_cast<size_t>(count) < text.size() ? text.substr(0, count) : text;
 }
 
 std::string Right(const std::string& text, int count) {
-  if (count <= 0) return {};
+  if (count <= 0)
+    return {};
   return static_cast<size_t>(count) < text.size() ? text.substr(text.size() - count) : text;
 }
 
 std::string SoloMayusculas(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') out += c;
+    if (c >= 'A' && c <= 'Z')
+      out += c;
   }
   return out;
 }
@@ -36,7 +42,8 @@ std::string SoloMayusculas(const std::string& text) {
 std::string Iniciales(const std::string& text) {
   std::string out;
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == ' ') out += text[i + 1];
+    if (text[i] == ' ')
+      out += text[i + 1];
   }
   return out;
 }
