@@ -774,8 +774,12 @@ bool Table::IsBlank(std::string_view field) const {
 }
 
 void Table::SetString(std::string_view field, std::string_view value) {
-  impl_->SetField(
-      field, [&](const dbf::Field& f, char* out) { dbf::WriteText(impl_->layout, f, value, out); });
+  impl_->SetField(field, [&](const dbf::Field& f, char* out) {
+    if (f.type == 'C')
+      dbf::WriteCharacter(f, value, out);
+    else
+      dbf::WriteText(impl_->layout, f, value, out);
+  });
 }
 
 void Table::SetInteger(std::string_view field, int64_t value) {
