@@ -4,7 +4,8 @@ namespace trasvelo::core {
 
 std::string LTrim(std::string text) {
   const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  return text;
 }
 
 std::string RTrim(std::string text) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,10 @@ void BorrarSiExiste(const std::filesystem::path& dir, std::string_view nombre) {
 void AnotarMarcosNoElegidos(Informe& informe, const std::vector<Registro>& marcos,
                             const std::vector<Registro>& tramos,
                             const std::function<bool(const std::string&)>& elegido) {
+  // The slots of each frame code, counted in one pass: a school has as many
+  // frames as it likes, and each would otherwise walk all the slots.
+  std::unordered_map<std::string, int> tramosPorMarco;
+  bool contados = false;
   int posicion = 0;
   for (const Registro& marco : marcos) {
     ++posicion;
@@ -105,11 +110,14 @@ void AnotarMarcosNoElegidos(Informe& informe, const std::vector<Registro>& marco
       }
       continue;
     }
-    int n = 0;
-    for (const Registro& tramo : tramos) {
-      if (Left(AllTrim(tramo.Valor(4)), 10) == corto)
-        ++n;
+    if (!contados) {
+      for (const Registro& tramo : tramos) {
+        ++tramosPorMarco[Left(AllTrim(tramo.Valor(4)), 10)];
+      }
+      contados = true;
     }
+    const auto contado = tramosPorMarco.find(corto);
+    const int n = contado == tramosPorMarco.end() ? 0 : contado->second;
     informe.Anotar("JORNADAS_ESCOLARES", posicion, pasos::Utf8(codigo),
                    "marco horario no elegido: sus " + std::to_string(n) +
                        " tramo(s) no pasan a DIASHORAST ni el marco a PERIODOS");
@@ -151,19 +159,40 @@ void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
   Informe& informe = estado.informe;
   AnotarMarcosNoElegidos(informe, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES"), tramos,
                          [&](const std::string& f) { return f == codigo1 || esCodigo2(f); });
+  // Each slot is read on the first day, in the same order as ever, and what
+  // it gives is kept for the other six; slots of other frames keep nothing.
+  struct Tramo {
+    std::string marco;
+    std::string codigo;
+    std::string texto;
+    int desde;
+    int hasta;
+  };
+  std::vector<std::optional<Tramo>> leidos;
+  leidos.reserve(tramos.size());
   for (int dia = 1; dia <= 7; ++dia) {
     int n1 = 0;
     int n2 = 0;
     int posicion = 0;
     for (const Registro& tramo : tramos) {
       ++posicion;
-      const std::string marco = Left(AllTrim(tramo.Valor(4)), 10);
-      if (marco != codigo1 && !esCodigo2(marco))
+      if (dia == 1) {
+        std::string marco = Left(AllTrim(tramo.Valor(4)), 10);
+        if (marco != codigo1 && !esCodigo2(marco)) {
+          leidos.emplace_back();
+          continue;
+        }
+        leidos.push_back(Tramo{std::move(marco), AllTrim(tramo.Valor(0)), AllTrim(tramo.Valor(1)),
+                               Minutos(AllTrim(tramo.Valor(2))), Minutos(AllTrim(tramo.Valor(3)))});
+      }
+      const std::optional<Tramo>& leido = leidos[static_cast<size_t>(posicion - 1)];
+      if (!leido)
         continue;
-      const std::string codigo = AllTrim(tramo.Valor(0));
-      const std::string texto = AllTrim(tramo.Valor(1));
-      const int desde = Minutos(AllTrim(tramo.Valor(2)));
-      const int hasta = Minutos(AllTrim(tramo.Valor(3)));
+      const std::string& marco = leido->marco;
+      const std::string& codigo = leido->codigo;
+      const std::string& texto = leido->texto;
+      const int desde = leido->desde;
+      const int hasta = leido->hasta;
       const int orden = marco == codigo1 ? ++n1 : ++n2;
 
       diasHoras.Append();

@@ -15,12 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SystemMessage(int err) { return std::strerror(err); }
+std::string SystemMessage(int err) {
+  return std::strerror(err);
+}
 
 [[noreturn]] void Fail(const fs::path& target, const std::string& what, int err) {
-  throw FileError("No se pudo escribir " + target.string() + ": " + what + " (" +
-                      SystemMessage(err) + ")",
-                  ErrorPlace{target.string(), {}, -1, {}});
+  throw FileError(
+      "No se pudo escribir " + target.string() + ": " + what + " (" + SystemMessage(err) + ")",
+      ErrorPlace{target.string(), {}, -1, {}});
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -29,7 +31,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     p += n;
@@ -92,19 +95,43 @@ std::string ReadWholeFile(const fs::path& file) {
     throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(errno) + ")",
                     ErrorPlace{file.string(), {}, -1, {}});
   }
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  // Read in place into room for the size the file has now; whatever
+  // follows (a file that grows meanwhile, or does not say its size) is
+  // appended as it comes.
+  struct stat st {};
+  const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  std::string out(size, '\0');
+  size_t done = 0;
+  auto fail = [&](int err) {
+    ::close(fd);
+    throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(err) + ")",
+                    ErrorPlace{file.string(), {}, -1, {}});
+  };
+  while (done < size) {
+    ssize_t n = ::read(fd, out.data() + done, size - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(err) + ")",
-                      ErrorPlace{file.string(), {}, -1, {}});
+      if (errno == EINTR)
+        continue;
+      fail(errno);
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  if (done == size) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        fail(errno);
+      }
+      if (n == 0)
+        break;
+      out.append(buf, static_cast<size_t>(n));
+    }
   }
   ::close(fd);
   return out;

@@ -697,10 +697,23 @@ void WriteFloat(const Layout& layout, const Field& field, double value, char* ou
     if (std::fabs(value) >= 1e20)
       throw FormatError(TooWide(field, FormatNumber(value)));
     char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", field.decimals, value);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof buffer)
-      throw FormatError(TooWide(field, FormatNumber(value)));
-    const std::string text(buffer, static_cast<size_t>(n));
+    int n = 0;
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) {
+      // A whole number, held exactly: its digits and as many zeros as
+      // decimals, the text "%.*f" gives, without the cost of printf.
+      char* end = std::to_chars(buffer, buffer + 32, static_cast<int64_t>(value)).ptr;
+      if (field.decimals > 0) {
+        *end++ = '.';
+        std::memset(end, '0', static_cast<size_t>(field.decimals));
+        end += field.decimals;
+      }
+      n = static_cast<int>(end - buffer);
+    } else {
+      n = std::snprintf(buffer, sizeof buffer, "%.*f", field.decimals, value);
+      if (n < 0 || static_cast<size_t>(n) >= sizeof buffer)
+        throw FormatError(TooWide(field, FormatNumber(value)));
+    }
+    const std::string_view text(buffer, static_cast<size_t>(n));
     if (text.size() > static_cast<size_t>(field.width))
       throw FormatError(TooWide(field, text));
     PutPadded(field, text, true, out);

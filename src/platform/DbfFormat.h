@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,15 @@ std::optional<int64_t> ReadWhole(const Layout& layout, const Field& field, std::
 // a text that is not a number of a numeric field, FormatError for a value the
 // field cannot hold.
 void WriteText(const Layout& layout, const Field& field, std::string_view value, char* out);
+// What WriteText writes into a character field ('C'): the text cut to the
+// width and blank-padded. Inline, for the many text fields of a run.
+inline void WriteCharacter(const Field& field, std::string_view value, char* out) {
+  const size_t width = static_cast<size_t>(field.width);
+  const size_t n = value.size() < width ? value.size() : width;
+  if (n > 0)
+    std::memcpy(out, value.data(), n);
+  std::memset(out + n, ' ', width - n);
+}
 void WriteInteger(const Layout& layout, const Field& field, int64_t value, char* out);
 void WriteFloat(const Layout& layout, const Field& field, double value, char* out);
 void WriteBoolean(const Layout& layout, const Field& field, bool value, char* out);

@@ -226,6 +226,8 @@ struct Table::Impl {
   long deleted = 0;
   std::string blank;  // a record of unset fields
   std::vector<FieldInfo> infos;
+  std::vector<char> firstOfName;  // per field of the layout
+  mutable size_t nextField = 0;   // where FieldOf looks first
 
   long current = -1;  // the current record's index; -1 when there is none
   bool eof = true;
@@ -251,28 +253,89 @@ struct Table::Impl {
 
   void RequireOpen() const {
     if (!fd.valid())
-      Fail(Capitalised(Who()) + " no está abierta");
+      NotOpen();
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void NotOpen() const {
+    Fail(Capitalised(Who()) + " no está abierta");
+  }
+
+  // Equal bytes, for the short names of fields: a few wide loads instead of
+  // a call.
+  static bool SameBytes(const char* a, const char* b, size_t n) {
+    const auto load8 = [](const char* p) {
+      uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    };
+    const auto load4 = [](const char* p) {
+      uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    };
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        if (load8(a + i) != load8(b + i))
+          return false;
+      }
+      return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4)
+      return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i])
+        return false;
+    }
+    return true;
+  }
+
+  static bool SameName(std::string_view name, std::string_view field) {
+    if (name.size() != field.size())
+      return false;
+    if (SameBytes(name.data(), field.data(), name.size()))
+      return true;  // the usual case: named as the table spells it
+    for (size_t i = 0; i < name.size(); ++i) {
+      const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+      if (upper(name[i]) != upper(field[i]))
+        return false;
+    }
+    return true;
+  }
+
+  // Which fields are the first of their name, ignoring case: only those are
+  // ever found.
+  void MarkFirstOfName() {
+    firstOfName.assign(layout.fields.size(), 1);
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      for (size_t j = 0; j < i && firstOfName[i]; ++j) {
+        if (SameName(layout.fields[j].name, layout.fields[i].name))
+          firstOfName[i] = 0;
+      }
+    }
+    nextField = 0;
   }
 
   const dbf::Field& FieldOf(std::string_view field) const {
     RequireOpen();
     // A table has a few dozen fields at most: a walk that compares in place
     // is cheaper than building the upper-case key for a hash lookup, and
-    // it runs for every field read or set.
-    const auto sameName = [field](const std::string& name) {
-      if (name.size() != field.size())
-        return false;
-      for (size_t i = 0; i < name.size(); ++i) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-        if (upper(name[i]) != upper(field[i]))
-          return false;
+    // it runs for every field read or set. The steps mostly name the fields
+    // in the order of the table, so the walk starts after the last one found
+    // and goes round. The first of a name wins: a later field of the same
+    // name is passed over, and the walk reaches the first one all the same.
+    const std::vector<dbf::Field>& fields = layout.fields;
+    const size_t n = fields.size();
+    size_t i = nextField < n ? nextField : 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (firstOfName[i] && SameName(fields[i].name, field)) {
+        nextField = i + 1;
+        return fields[i];
       }
-      return true;
-    };
-    for (const dbf::Field& f : layout.fields) {
-      if (sameName(f.name))
-        return f;  // the first of a name wins
+      i = i + 1 < n ? i + 1 : 0;
     }
+    NoSuchField(field);
+  }
+
+  [[noreturn, gnu::noinline, gnu::cold]] void NoSuchField(std::string_view field) const {
     Fail(Capitalised(Who()) + " no tiene el campo '" + Cp1252ToUtf8(field) + "'", field);
   }
 
@@ -328,11 +391,13 @@ struct Table::Impl {
   }
 
   void RequireEditing(std::string_view field) const {
-    if (state == State::Browse) {
-      Fail(Capitalised(Who()) + " no está en edición: el campo '" + Cp1252ToUtf8(field) +
-               "' solo se escribe tras Append o Edit",
-           field);
-    }
+    if (state == State::Browse)
+      NotEditing(field);
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void NotEditing(std::string_view field) const {
+    Fail(Capitalised(Who()) + " no está en edición: el campo '" + Cp1252ToUtf8(field) +
+             "' solo se escribe tras Append o Edit",
+         field);
   }
 
   void RequireChangeable() const {
@@ -367,10 +432,10 @@ struct Table::Impl {
       return;
     const off_t at = static_cast<off_t>(layout.headerLength) +
                      static_cast<off_t>(written) * static_cast<off_t>(layout.recordLength);
-    std::string bytes = std::move(pending);
+    // The buffer keeps its room for the next batch.
+    pending += dbf::kEndOfFile;
+    int err = WriteAt(fd.get(), pending, at);
     pending.clear();
-    bytes += dbf::kEndOfFile;
-    int err = WriteAt(fd.get(), bytes, at);
     if (err == 0)
       err = WriteAt(fd.get(), dbf::DateAndCount(count), 1);
     if (err != 0) {
@@ -428,6 +493,7 @@ struct Table::Impl {
   void Release() {
     fd.Reset();
     pending.clear();
+    pending.shrink_to_fit();
     records.clear();
     records.shrink_to_fit();
     state = State::Browse;
@@ -518,6 +584,7 @@ void Table::Open(OpenMode mode) {
       ++t.deleted;
   }
   t.blank = dbf::BlankRecord(t.layout);
+  t.MarkFirstOfName();
   t.infos.clear();
   for (size_t i = 0; i < t.layout.fields.size(); ++i) {
     const dbf::Field& f = t.layout.fields[i];
@@ -707,8 +774,12 @@ bool Table::IsBlank(std::string_view field) const {
 }
 
 void Table::SetString(std::string_view field, std::string_view value) {
-  impl_->SetField(
-      field, [&](const dbf::Field& f, char* out) { dbf::WriteText(impl_->layout, f, value, out); });
+  impl_->SetField(field, [&](const dbf::Field& f, char* out) {
+    if (f.type == 'C')
+      dbf::WriteCharacter(f, value, out);
+    else
+      dbf::WriteText(impl_->layout, f, value, out);
+  });
 }
 
 void Table::SetInteger(std::string_view field, int64_t value) {

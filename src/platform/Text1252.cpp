@@ -104,7 +104,7 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
 
 // Windows-1252's case pairs beyond ASCII: Š/š, Œ/œ, Ž/ž, Ÿ/ÿ and the Latin-1
 // letters À..Þ / à..þ except × and ÷. ß, µ and ª/º have no partner.
-unsigned char Lower1252(unsigned char c) {
+constexpr unsigned char Lower1252(unsigned char c) {
   if (c >= 'A' && c <= 'Z')
     return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
@@ -123,14 +123,30 @@ unsigned char Lower1252(unsigned char c) {
   }
 }
 
+// Lower1252 of every byte, for the comparisons that run per character.
+constexpr std::array<unsigned char, 256> kLower = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned c = 0; c < 256; ++c)
+    table[c] = Lower1252(static_cast<unsigned char>(c));
+  return table;
+}();
+
 }  // namespace
 
 std::string Utf8To1252(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+  // Every character takes at least one byte of UTF-8 and gives one byte.
+  std::string out(utf8.size(), '\0');
+  char* o = out.data();
   for (size_t i = 0; i < utf8.size();) {
-    out += FromCodePoint(DecodeUtf8(utf8, i));
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      *o++ = static_cast<char>(b);
+      ++i;
+    } else {
+      *o++ = FromCodePoint(DecodeUtf8(utf8, i));
+    }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -189,7 +205,7 @@ std::string LowerAscii(std::string_view text) {
 }
 
 char FoldCase1252(char c) {
-  return static_cast<char>(Lower1252(static_cast<unsigned char>(c)));
+  return static_cast<char>(kLower[static_cast<unsigned char>(c)]);
 }
 
 std::string FoldCase1252(std::string_view text) {

@@ -314,16 +314,28 @@ bool IsPlainName(std::string_view path) {
   return true;
 }
 
-std::vector<xmlNodePtr> Evaluate(XmlDocumentData& data, xmlNodePtr context, std::string_view path) {
+std::vector<void*> Evaluate(XmlDocumentData& data, xmlNodePtr context, std::string_view path) {
   InitLibrary();
   // Records select their values by name, thousands of times per document:
   // walking the children gives what XPath gives without compiling the path.
+  // A plain name is ASCII, so its bytes are those of its UTF-8 form.
   if (IsPlainName(path) && context != nullptr &&
       (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE)) {
-    const std::string name(path);
-    std::vector<xmlNodePtr> nodes;
+    const auto matches = [path](xmlNodePtr c) {
+      if (c->type != XML_ELEMENT_NODE || c->ns != nullptr || c->name == nullptr)
+        return false;
+      // The name ends where it differs at the latest: the path holds no NUL.
+      const auto* name = reinterpret_cast<const char*>(c->name);
+      for (size_t i = 0; i < path.size(); ++i) {
+        if (name[i] != path[i])
+          return false;
+      }
+      return name[path.size()] == '\0';
+    };
+    std::vector<void*> nodes;
+    nodes.reserve(8);  // a record's values, mostly
     for (xmlNodePtr c = context->children; c != nullptr; c = c->next) {
-      if (c->type == XML_ELEMENT_NODE && c->ns == nullptr && xmlStrEqual(c->name, Xml(name)))
+      if (matches(c))
         nodes.push_back(c);
     }
     return nodes;
@@ -363,7 +375,7 @@ std::vector<xmlNodePtr> Evaluate(XmlDocumentData& data, xmlNodePtr context, std:
     xmlXPathFreeObject(result);
     throw XmlError("La ruta XML '" + utf8 + "' no selecciona nodos");
   }
-  std::vector<xmlNodePtr> nodes;
+  std::vector<void*> nodes;
   // An empty match may come without any node set at all.
   if (xmlNodeSetPtr set = result->nodesetval; set != nullptr) {
     nodes.reserve(static_cast<size_t>(std::max(set->nodeNr, 0)));
@@ -467,6 +479,17 @@ std::string XmlNode::Text() const {
   if (node_ == nullptr) {
     return {};
   }
+  // A value is an element with one text child, or none: its text is that
+  // child's, read in place instead of gathered into a copy.
+  if (xmlNodePtr n = N(node_); n->type == XML_ELEMENT_NODE) {
+    xmlNodePtr c = n->children;
+    if (c == nullptr) {
+      return {};
+    }
+    if (c->next == nullptr && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) {
+      return c->content == nullptr ? std::string() : FromXml(c->content);
+    }
+  }
   xmlChar* content = xmlNodeGetContent(N(node_));
   std::string text = FromXml(content);
   xmlFree(content);
@@ -541,8 +564,7 @@ std::string XmlNode::Attribute(std::string_view name) const {
 XmlNodeList XmlNode::SelectNodes(std::string_view xpath) const {
   Require(node_, "selectNodes");
   XmlNodeList list;
-  std::vector<xmlNodePtr> found = Evaluate(*doc_, N(node_), xpath);
-  list.nodes_.assign(found.begin(), found.end());
+  list.nodes_ = Evaluate(*doc_, N(node_), xpath);
   list.doc_ = doc_;
   return list;
 }
@@ -637,8 +659,7 @@ XmlNode XmlDocument::DocumentElement() const {
 
 XmlNodeList XmlDocument::SelectNodes(std::string_view xpath) const {
   XmlNodeList list;
-  std::vector<xmlNodePtr> found = Evaluate(*data_, AsNode(data_->doc), xpath);
-  list.nodes_.assign(found.begin(), found.end());
+  list.nodes_ = Evaluate(*data_, AsNode(data_->doc), xpath);
   list.doc_ = data_;
   return list;
 }

@@ -196,6 +196,33 @@ TEST(TableFormats, ReadsDayAndHourHeldAsText) {
   EXPECT_THROW(t.AsInteger("HORA"), ConversionError);
 }
 
+TEST(TableFormats, ANameGivenTwiceAlwaysMeansItsFirstField) {
+  // A foreign table may name two fields alike but for letter case; the first
+  // is the one read and written, whichever field was named before.
+  RawTable raw;
+  raw.fields = {{"COD", 'C', 3}, {"NOMBRE", 'C', 4}, {"cod", 'C', 3}};
+  raw.records = {" abcZZZZxyz"};
+  TempDir dir;
+  WriteFile(dir / "T.DBF", raw.Bytes());
+  {
+    Table t(dir.path(), "T");
+    t.Open();
+    t.First();
+    for (const char* name : {"NOMBRE", "cod", "NOMBRE", "COD", "cod", "Cod"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(t.AsString(name), std::string(name) == "NOMBRE" ? "ZZZZ" : "abc");
+    }
+    t.Append();
+    t.SetString("NOMBRE", "N");
+    t.SetString("cod", "1");
+    t.SetString("NOMBRE", "M");
+    t.SetString("COD", "2");
+    t.Post();
+  }
+  const size_t header = 32 + 3 * 32 + 1;
+  EXPECT_EQ(test::Bytes(ReadFile(dir / "T.DBF"), header + 11, 11), " 2  M      ");
+}
+
 TEST(TableFormats, DamagedFilesGiveErrorsNamingTheFile) {
   TempDir dir;
   CreateTable(dir.path(), "BUENA.DBF",

@@ -563,6 +563,38 @@ TEST(Table, FilterShowsOnlyMatchingRecords) {
   EXPECT_EQ(Visit(u), (std::vector<long>{4}));
 }
 
+TEST(Table, StoresFloatsRightAlignedWithFourDecimals) {
+  // Whole numbers, negative ones and a negative zero among them, are stored
+  // as readers expect every number of the field, rounded to four decimals.
+  TempDir dir;
+  CreateTable(dir.path(), "T.DBF", {{"F", FieldType::Float}});
+  const std::vector<std::pair<double, std::string>> cases = {
+      {4, "              4.0000"},
+      {-3, "             -3.0000"},
+      {-0.0, "              0.0000"},
+      {123456789012345, "123456789012345.0000"},
+      {-12345678901234, "-12345678901234.0000"},
+      {2.5, "              2.5000"},
+      {-0.25, "             -0.2500"},
+      {1.00005, "              1.0001"},
+  };
+  {
+    Table t(dir.path(), "T");
+    t.Open();
+    for (const auto& [value, stored] : cases) {
+      t.Append();
+      t.SetFloat("F", value);
+      t.Post();
+    }
+  }
+  const std::string f = ReadFile(dir / "T.DBF");
+  const size_t header = 32 + 32 + 1;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    EXPECT_EQ(Bytes(f, header + i * 21 + 1, 20), cases[i].second);
+  }
+}
+
 TEST(Table, ConvertsBetweenTextAndNumbers) {
   TempDir dir;
   CreateTable(dir.path(), "T.DBF", kAllKinds);

@@ -226,6 +226,15 @@ TEST(XmlDomText, TextIsAllDescendantTextInWindows1252) {
   ASSERT_TRUE(doc.LoadFromMemory(
       "<r>a<b>b<c>c</c></b><!--no-->d<![CDATA[<e>]]>&amp;&#233;&#8364;&#321;</r>"));
   EXPECT_EQ(doc.DocumentElement().Text(), "abcd<e>&\xE9\x80?");
+  // An element whose only child is its text, as values are.
+  ASSERT_TRUE(doc.LoadFromMemory(
+      "<r><a>x&amp;y</a><b><![CDATA[<c>]]></b><c/><d>\xC3\xA9\xE2\x82\xAC\xC5\x81z</d>"
+      "<e><f>1</f></e></r>"));
+  const std::vector<std::pair<const char*, std::string>> solos = {
+      {"/r/a", "x&y"}, {"/r/b", "<c>"}, {"/r/c", ""}, {"/r/d", "\xE9\x80?z"}, {"/r/e", "1"}};
+  for (const auto& [ruta, texto] : solos) {
+    EXPECT_EQ(doc.SelectSingleNode(ruta).Text(), texto) << ruta;
+  }
   ASSERT_TRUE(doc.LoadFromMemory(kDocumento));
   XmlNodeList values = doc.SelectNodes("//grupo_datos[@seq=\"MATERIAS\"]/grupo_datos/dato[2]");
   EXPECT_EQ(values.Item(0).Text(), "Educaci\xF3n F\xEDsica \x80");
