@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/Table.h"
@@ -370,10 +371,23 @@ long EscribirSolucGrande(const fs::path& trabajo) {
 }
 
 fs::path DirectorioTemporal(const std::string& prefijo) {
+  // The folders of a run go when the benchmark ends: at 100 times a big
+  // school they hold gigabytes.
+  struct Limpieza {
+    std::vector<fs::path> carpetas;
+    ~Limpieza() {
+      for (const fs::path& carpeta : carpetas) {
+        std::error_code ec;
+        fs::remove_all(carpeta, ec);
+      }
+    }
+  };
+  static Limpieza limpieza;
   std::string patron = (fs::temp_directory_path() / prefijo).string() + "-XXXXXX";
   if (mkdtemp(patron.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed under " + fs::temp_directory_path().string());
   }
+  limpieza.carpetas.emplace_back(patron);
   return patron;
 }
 

@@ -37,7 +37,8 @@ std::string DocumentoGrande(int factor);
 // day 0. Returns the number of entries written.
 long EscribirSolucGrande(const fs::path& trabajo);
 
-// A new directory under the system's temporary directory.
+// A new directory under the system's temporary directory, removed with
+// everything in it when the program ends.
 fs::path DirectorioTemporal(const std::string& prefijo);
 
 // Answers every question of a run without a person: this document, both
