@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -95,44 +96,30 @@ std::string ReadWholeFile(const fs::path& file) {
     throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(errno) + ")",
                     ErrorPlace{file.string(), {}, -1, {}});
   }
-  // Read in place into room for the size the file has now; whatever
-  // follows (a file that grows meanwhile, or does not say its size) is
-  // appended as it comes.
+  // Read in place into room for the size the file has now, and one byte
+  // more to meet its end; a file that grows meanwhile, or does not say its
+  // size, gets more room as it comes.
   struct stat st {};
   const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  std::string out(size, '\0');
+  std::string out(size + 1, '\0');
   size_t done = 0;
-  auto fail = [&](int err) {
-    ::close(fd);
-    throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(err) + ")",
-                    ErrorPlace{file.string(), {}, -1, {}});
-  };
-  while (done < size) {
-    ssize_t n = ::read(fd, out.data() + done, size - done);
+  for (;;) {
+    if (done == out.size())
+      out.resize(out.size() + std::max<size_t>(out.size() / 2, 65536));
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
     if (n < 0) {
-      if (errno == EINTR)
+      const int err = errno;
+      if (err == EINTR)
         continue;
-      fail(errno);
+      ::close(fd);
+      throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(err) + ")",
+                      ErrorPlace{file.string(), {}, -1, {}});
     }
     if (n == 0)
       break;
     done += static_cast<size_t>(n);
   }
   out.resize(done);
-  if (done == size) {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        fail(errno);
-      }
-      if (n == 0)
-        break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-  }
   ::close(fd);
   return out;
 }
