@@ -10,6 +10,7 @@ con_qt=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fallo() { echo "FALLO: $*" >&2; exit 1; }
+. "$(dirname "$0")/muestra.sh"
 
 cmake --install "$build" --prefix "$tmp/prefijo" >"$tmp/instalar.log" 2>&1 ||
   { cat "$tmp/instalar.log" >&2; fallo "cmake --install"; }
@@ -36,21 +37,8 @@ done
 [ "$(ls "$tmp/prefijo/bin" | wc -l)" -eq "$(echo $esperados | wc -w)" ] ||
   fallo "bin tiene otros archivos: $(ls "$tmp/prefijo/bin")"
 
-# Runs the installed command on the sample document; the working tables
-# must appear.
-ejecutar() {
-  prefijo=$1
-  export WINEPREFIX="$tmp/wine-$(basename "$prefijo")"
-  mkdir -p "$WINEPREFIX/drive_c/VTEMP"
-  cp "$fuente/data/muestra/centro.xml" "$tmp/centro.xml"
-  (cd "$tmp" && "$prefijo/bin/trasvelo-lote" exportar centro.xml --marcos JM,JT) \
-    >"$tmp/lote.log" 2>&1 || { cat "$tmp/lote.log" >&2; fallo "trasvelo-lote desde $prefijo"; }
-  for t in ASIGNOMT ASIGNOMT2 PROFT AULAT CURSOST GRUPOST ASIGT DIASHORAST DIASHORAST2 PERIODOS; do
-    [ -f "$WINEPREFIX/drive_c/VTEMP/$t.DBF" ] || fallo "falta la tabla $t.DBF (desde $prefijo)"
-  done
-}
-ejecutar "$tmp/prefijo"
+ejecutar_muestra "$tmp/prefijo/bin/trasvelo-lote" prefijo
 # Relocatable: the moved folder finds its level table beside itself.
 mv "$tmp/prefijo" "$tmp/movido"
-ejecutar "$tmp/movido"
+ejecutar_muestra "$tmp/movido/bin/trasvelo-lote" movido
 echo "instalación correcta"

@@ -11,6 +11,7 @@ con_qt=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fallo() { echo "FALLO: $*" >&2; exit 1; }
+. "$(dirname "$0")/muestra.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log" >&2; fallo "cpack"; }
@@ -54,13 +55,5 @@ fi
 # What the package installs works where it lands: the batch command through
 # its link, with the level table beside it.
 dpkg-deb -x "$deb" "$tmp/raiz"
-export WINEPREFIX="$tmp/wine"
-export XDG_DATA_HOME="$tmp/datos"
-mkdir -p "$WINEPREFIX/drive_c/VTEMP"
-cp "$fuente/data/muestra/centro.xml" "$tmp/centro.xml"
-(cd "$tmp" && "$tmp/raiz/usr/bin/trasvelo-lote" exportar centro.xml --marcos JM,JT) \
-  >"$tmp/lote.log" 2>&1 || { cat "$tmp/lote.log" >&2; fallo "trasvelo-lote del paquete"; }
-for t in ASIGNOMT ASIGNOMT2 PROFT AULAT CURSOST GRUPOST ASIGT DIASHORAST DIASHORAST2 PERIODOS; do
-  [ -f "$WINEPREFIX/drive_c/VTEMP/$t.DBF" ] || fallo "falta la tabla $t.DBF"
-done
+ejecutar_muestra "$tmp/raiz/usr/bin/trasvelo-lote" paquete
 echo "paquete correcto: $(basename "$deb")"
