@@ -735,6 +735,8 @@ void WriteBoolean(const Layout&, const Field& field, bool value, char* out) {
 void WriteText(const Layout& layout, const Field& field, std::string_view value, char* out) {
   switch (field.type) {
     case 'C':
+      WriteCharacter(field, value, out);
+      return;
     case 'D':
       PutPadded(field, value, false, out);
       return;
