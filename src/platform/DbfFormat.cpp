@@ -292,6 +292,15 @@ Layout ParseHeader(std::string_view file) {
     layout.fields.push_back(std::move(field));
     at += size;
   }
+  // The descriptors end with 0x0D inside the length the header states;
+  // writers may keep more after it (FoxPro's backlink area, level 7's field
+  // properties, a padding byte), never less. A header that stops on the
+  // last descriptor counts its terminator among the records, which would
+  // all be read a byte late.
+  if (at >= header.size()) {
+    throw FormatError("la cabecera dice medir " + std::to_string(layout.headerLength) +
+                      " bytes y acaba sin la marca de fin de los campos (0x0D)");
+  }
   if (layout.fields.empty())
     throw FormatError("la tabla no tiene campos");
   if (static_cast<uint32_t>(offset) != layout.recordLength) {

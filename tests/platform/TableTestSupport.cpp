@@ -95,6 +95,9 @@ std::vector<TablaDanada> Danar(const std::string& buena) {
       {"header length past the end of the file", con(8, Le(buena.size() + 5000, 2))},
       {"header length below the fixed part", con(8, Le(20, 2))},
       {"header length inside the field descriptors", con(8, Le(primerCampo + descriptor / 2, 2))},
+      // The length that leaves out the terminator: the records would be
+      // read one byte late.
+      {"header length one short of the terminator", con(8, Le(cabecera - 1, 2))},
       {"no fields", con(primerCampo, "\r")},
       {"record length one more than the fields", con(10, Le(registro + 1, 2))},
       {"record length one less than the fields", con(10, Le(registro - 1, 2))},
