@@ -238,11 +238,18 @@ int32_t StrToInt(std::string_view text) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  if (s.empty() || s.size() > 12)
+  if (s.empty())
     throw ConversionError(NotAnIntegerMessage(text));
+  // Leading zeros add nothing, however many there are; the value is counted
+  // from the first other digit, and more than ten of those cannot fit.
   int64_t value = 0;
+  int significant = 0;
   for (char c : s) {
     if (c < '0' || c > '9')
+      throw ConversionError(NotAnIntegerMessage(text));
+    if (value == 0 && c == '0')
+      continue;
+    if (++significant > 10)
       throw ConversionError(NotAnIntegerMessage(text));
     value = value * 10 + (c - '0');
   }

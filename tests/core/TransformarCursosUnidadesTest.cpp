@@ -168,11 +168,18 @@ TEST_F(CursosUnidadesTest, NonNumericCourseKey) {
 }
 
 TEST_F(CursosUnidadesTest, ExtremeKeysAreNumbers) {
-  Importar({{"2147483647", "1"}, {"-2147483648", "2"}, {"+101", "3"}}, {});
+  Importar({{"2147483647", "1"},
+            {"-2147483648", "2"},
+            {"+101", "3"},
+            {"0000000000201", "4"},  // thirteen characters, the number 201
+            {"-0000000000000000000000101", "5"}},
+           {});
   EXPECT_EQ(Leer("CURSOST", {"CLAVE", "NIVEL"}),
             (Filas{{"2147483647", "Niv"},
                    {"-214748364", "Niv"},  // a number, but stored cut to ten characters
-                   {"+101", "ESO"}}));
+                   {"+101", "ESO"},
+                   {"0000000000", "BACH"},
+                   {"-000000000", "Niv"}}));
 }
 
 TEST_F(CursosUnidadesTest, WithoutTheLevelTableTheEngineFails) {

@@ -1,5 +1,8 @@
 #include "platform/Text1252.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
@@ -9,7 +12,8 @@ namespace {
 
 TEST(Text1252, EveryByteRoundTripsThroughUtf8AndUtf16) {
   std::string all;
-  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  for (int b = 1; b < 256; ++b)
+    all += static_cast<char>(b);
   EXPECT_EQ(Utf8To1252(Cp1252ToUtf8(all)), all);
   EXPECT_EQ(Utf16To1252(Cp1252ToUtf16(all)), all);
 }
@@ -20,9 +24,12 @@ TEST(Text1252, KnownCharacters) {
     const char* cp1252;
   } cases[] = {
       {"Educación", "Educaci\xF3n"},
-      {"Ñandú", "\xD1" "and\xFA"},
-      {"€ “comillas” — Š", "\x80 \x93"
-                           "comillas\x94 \x97 \x8A"},
+      {"Ñandú",
+       "\xD1"
+       "and\xFA"},
+      {"€ “comillas” — Š",
+       "\x80 \x93"
+       "comillas\x94 \x97 \x8A"},
       {"1º ESO", "1\xBA ESO"},
   };
   for (const auto& c : cases) {
@@ -32,7 +39,9 @@ TEST(Text1252, KnownCharacters) {
 }
 
 TEST(Text1252, WhatItCannotHoldBecomesQuestionMark) {
-  EXPECT_EQ(Utf8To1252("Łódź"), "?\xF3" "d?");
+  EXPECT_EQ(Utf8To1252("Łódź"),
+            "?\xF3"
+            "d?");
   EXPECT_EQ(Utf8To1252("日本"), "??");
   EXPECT_EQ(Utf8To1252("a\xF0\x9F\x98\x80z"), "a?z");  // beyond the BMP
   EXPECT_EQ(Utf16To1252(u"a\U0001F600z"), "a?z");
@@ -40,7 +49,8 @@ TEST(Text1252, WhatItCannotHoldBecomesQuestionMark) {
 }
 
 TEST(Text1252, MalformedUtf8DoesNotOverrun) {
-  const std::string bad[] = {"\xC3", "\xE2\x82", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+  const std::string bad[] = {"\xC3",     "\xE2\x82",     "\x80",
+                             "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
   for (const std::string& s : bad) {
     std::string out = Utf8To1252(s);
     EXPECT_FALSE(out.empty());
@@ -54,23 +64,62 @@ TEST(Text1252, AsciiCasingLeavesAccentsAlone) {
 }
 
 TEST(Text1252, CaseInsensitiveEqualityCoversAccentedLetters) {
-  EXPECT_TRUE(EqualsIgnoreCase1252("\xC1", "\xE1"));          // Á á
-  EXPECT_TRUE(EqualsIgnoreCase1252("\xD1" "and\xDA", "\xF1" "AND\xFA"));
-  EXPECT_TRUE(EqualsIgnoreCase1252("\x8A", "\x9A"));          // Š š
-  EXPECT_TRUE(EqualsIgnoreCase1252("\x9F", "\xFF"));          // Ÿ ÿ
+  EXPECT_TRUE(EqualsIgnoreCase1252("\xC1", "\xE1"));  // Á á
+  EXPECT_TRUE(
+      EqualsIgnoreCase1252("\xD1"
+                           "and\xDA",
+                           "\xF1"
+                           "AND\xFA"));
+  EXPECT_TRUE(EqualsIgnoreCase1252("\x8A", "\x9A"));  // Š š
+  EXPECT_TRUE(EqualsIgnoreCase1252("\x9F", "\xFF"));  // Ÿ ÿ
   EXPECT_TRUE(EqualsIgnoreCase1252("gla1", "GLA1"));
-  EXPECT_FALSE(EqualsIgnoreCase1252("\xD7", "\xF7"));         // × and ÷ are no pair
+  EXPECT_FALSE(EqualsIgnoreCase1252("\xD7", "\xF7"));  // × and ÷ are no pair
   EXPECT_FALSE(EqualsIgnoreCase1252("a", "ab"));
   EXPECT_FALSE(EqualsIgnoreCase1252("\xC1", "A"));
 }
 
 TEST(Text1252, StrToInt) {
-  EXPECT_EQ(StrToInt("42"), 42);
-  EXPECT_EQ(StrToInt("  -7"), -7);
-  EXPECT_EQ(StrToInt("+0480"), 480);
-  EXPECT_EQ(StrToInt("2147483647"), 2147483647);
-  EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
-  for (const char* bad : {"", " ", "12a", "1 ", "2147483648", "-", "0x10", "99999999999999"}) {
+  const std::vector<std::pair<const char*, int32_t>> buenos = {
+      {"42", 42},
+      {"  -7", -7},
+      {"+0480", 480},
+      {"0", 0},
+      {"-0", 0},
+      {"0000", 0},
+      {"0001876069738", 1876069738},  // a course key of thirteen characters
+      {"000000000000000000000000002147483647", 2147483647},
+      {"-000000000000000000002147483648", INT32_MIN},
+      {"+00000000000000000000000000000001", 1},
+      {"2147483647", 2147483647},
+      {"-2147483647", -2147483647},
+      {"-2147483648", INT32_MIN},
+      {"   0012", 12},
+  };
+  for (const auto& [texto, valor] : buenos) {
+    EXPECT_EQ(StrToInt(texto), valor) << texto;
+  }
+  for (const char* bad : {"",
+                          " ",
+                          "   ",
+                          "12a",
+                          "1 ",
+                          "2147483648",
+                          "-2147483649",
+                          "0002147483648",
+                          "-0002147483649",
+                          "99999999999",
+                          "10000000000",
+                          "-",
+                          "+",
+                          "+-1",
+                          "--1",
+                          "0x10",
+                          "99999999999999",
+                          "1.5",
+                          "1,5",
+                          "	12",
+                          "12	",
+                          "0 1"}) {
     try {
       StrToInt(bad);
       ADD_FAILURE() << "accepted '" << bad << "'";
