@@ -125,15 +125,11 @@ struct Busquedas {
   }
 };
 
-// The text of SOLUC's DIA as the slot key's first part: a character field as
-// stored, a numeric one as its decimal number.
-std::string TextoDia(const Table& soluc) {
-  for (const auto& campo : soluc.Fields()) {
-    if (platform::EqualsIgnoreCase1252(campo.name, "DIA")) {
-      return campo.type == 'C' ? soluc.AsString("DIA") : std::to_string(soluc.AsInteger("DIA"));
-    }
-  }
-  return soluc.AsString("DIA");  // names the missing field in its error
+// The slot key of an entry: its day's number and its slot's number, each in
+// plain decimal, as DIASHORAST's DIHO holds them. A day stored as text reads
+// as its number, so ' 3' and '03' find the slot of day 3 as 3 does.
+std::string ClaveTramo(const Table& soluc) {
+  return std::to_string(soluc.AsInteger("DIA")) + std::to_string(soluc.AsInteger("HORA"));
 }
 
 std::string Utf8(std::string_view texto) {
@@ -165,7 +161,7 @@ void AnadirActividad(XmlDocument& doc, XmlNode& actividad, const Table& soluc, c
       claveActividad = t->second;
   }
   Tramo tramo;
-  const std::string clave = TextoDia(soluc) + std::to_string(soluc.AsInteger("HORA"));
+  const std::string clave = ClaveTramo(soluc);
   const std::string marco = Left(soluc.AsString("MARCO"), 1);
   if (auto t = b.tramo.find({clave, marco}); t != b.tramo.end()) {
     tramo = t->second;

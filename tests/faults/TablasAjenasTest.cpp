@@ -49,6 +49,12 @@ std::vector<Escritor> Escritores(bool nombresLargos = false) {
   const auto numero = [](int ancho) {
     return [ancho](int64_t v) { return Derecha(std::to_string(v), ancho); };
   };
+  const auto conCeros = [](int ancho) {
+    return [ancho](int64_t v) {
+      const std::string texto = std::to_string(v);
+      return std::string(ancho - std::min<size_t>(texto.size(), ancho), '0') + texto;
+    };
+  };
   const auto nivel = [](bool siete, bool finDeArchivo) {
     return [siete, finDeArchivo](RawTable& r) {
       r.version = siete ? 0x04 : 0x03;
@@ -77,6 +83,16 @@ std::vector<Escritor> Escritores(bool nombresLargos = false) {
       {"level 7", nivel(true, true), 'I', 4, Entero7, false},
       {"deleted records", nivel(false, true), 'N', 5, numero(5), true},
       {"no end-of-file mark", nivel(false, false), 'N', 3, numero(3), false},
+      // Day and slot as text of two characters, each way a writer may
+      // align them; the slot key is the day's number all the same.
+      {"level 4, numbers as text '3 '", nivel(false, true), 'C', 2,
+       [](int64_t v) { return Izquierda(std::to_string(v), 2); }, false},
+      {"level 4, numbers as text ' 3'", nivel(false, true), 'C', 2, numero(2), false},
+      {"level 4, numbers as text '03'", nivel(false, true), 'C', 2, conCeros(2), false},
+      {"level 7, numbers as text '3 '", nivel(true, true), 'C', 2,
+       [](int64_t v) { return Izquierda(std::to_string(v), 2); }, false},
+      {"level 7, numbers as text ' 3'", nivel(true, true), 'C', 2, numero(2), false},
+      {"level 7, numbers as text '03'", nivel(true, true), 'C', 2, conCeros(2), false},
   };
 }
 
