@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 #include "core/Mensajes.h"
+#include "platform/RegularFile.h"
 
 namespace trasvelo::core {
 
@@ -12,8 +12,9 @@ bool ElegirDocumento(EstadoPrograma& estado, InterfazUsuario& ui) {
   if (auto elegido = ui.ElegirArchivo(DialogoArchivo{})) {
     estado.ArchivoXML = std::filesystem::absolute(*elegido);
   }
-  std::error_code ec;
-  if (estado.ArchivoXML.empty() || !std::filesystem::is_regular_file(estado.ArchivoXML, ec)) {
+  // Only a regular file is read: a FIFO would keep the run waiting for a
+  // writer, a device such as /dev/zero never ends.
+  if (estado.ArchivoXML.empty() || platform::NotARegularFile(estado.ArchivoXML)) {
     ui.MostrarMensaje(mensajes::kNoExisteArchivo);
     if (estado.modoEjecucion == kModoHospedado) {
       estado.resultado = -1;

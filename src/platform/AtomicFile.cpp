@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace trasvelo::platform {
 namespace fs = std::filesystem;
@@ -91,11 +92,12 @@ void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
 }
 
 std::string ReadWholeFile(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(errno) + ")",
+  const OpenedFile opened = OpenRegularFile(file, O_RDONLY);
+  if (!opened.Ok()) {
+    throw FileError("No se pudo leer " + file.string() + " (" + opened.Reason() + ")",
                     ErrorPlace{file.string(), {}, -1, {}});
   }
+  const int fd = opened.fd;
   // Read in place into room for the size the file has now, and one byte
   // more to meet its end; a file that grows meanwhile, or does not say its
   // size, gets more room as it comes.

@@ -17,6 +17,7 @@
 #include "platform/FileLock.h"
 #include "platform/Mdx.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/Text1252.h"
 
 namespace trasvelo::platform {
@@ -125,7 +126,7 @@ void RemoveAllSpellings(const fs::path& dir, std::string_view file) {
 }
 
 bool InUseByAnother(const fs::path& file) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  Fd fd(OpenRegularFile(file, O_RDONLY | O_NOFOLLOW).fd);
   return fd.valid() && lock::HeldElsewhere(fd.get());
 }
 
@@ -135,8 +136,10 @@ void DropTable(const fs::path& dir, std::string_view name) {
   const std::string dbfFile = DbfFileName(name);
   // A table that another program holds open stays, with its index: Windows
   // refuses to delete a file in use, and the following create then fails.
+  // So does a name that is no table file at all (a FIFO, a device, a
+  // folder): the create names it.
   for (const fs::path& found : FindAllIgnoreCase(dir, dbfFile)) {
-    if (InUseByAnother(found))
+    if (NotARegularFile(found) || InUseByAnother(found))
       return;
     std::error_code ec;
     if (!fs::remove(found, ec) || ec)
@@ -166,9 +169,10 @@ void CreateTable(const fs::path& dir, std::string_view name, const std::vector<F
   Fd fd;
   std::error_code ec;
   if (fs::exists(path, ec)) {
-    fd = Fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid())
-      fail(std::strerror(errno));
+    const OpenedFile opened = OpenRegularFile(path, O_RDWR);
+    if (!opened.Ok())
+      fail(opened.Reason());
+    fd = Fd(opened.fd);
     int locked = lock::TryLock(fd.get(), lock::Kind::Exclusive);
     if (locked == 0) {
       throw TableError(Capitalised(who) + " está en uso por otro programa", place);
@@ -549,13 +553,17 @@ void Table::Open(OpenMode mode) {
   if (!found)
     t.Fail("No se encuentra " + t.Who());
 
-  Fd fd(::open(t.path.c_str(), O_RDWR | O_CLOEXEC));
-  bool writable = fd.valid();
-  if (!fd.valid() && mode == OpenMode::Shared && (errno == EACCES || errno == EROFS)) {
-    fd = Fd(::open(t.path.c_str(), O_RDONLY | O_CLOEXEC));
+  OpenedFile opened = OpenRegularFile(t.path, O_RDWR);
+  const bool writable = opened.Ok();
+  if (!opened.Ok() && opened.notRegular.empty() && mode == OpenMode::Shared &&
+      (opened.error == EACCES || opened.error == EROFS)) {
+    opened = OpenRegularFile(t.path, O_RDONLY);
   }
-  if (!fd.valid())
-    t.Fail("No se puede abrir " + t.Who() + ": " + std::strerror(errno));
+  if (!opened.notRegular.empty())
+    t.Fail(Capitalised(t.Who()) + " no es un archivo de tabla: " + opened.notRegular);
+  if (!opened.Ok())
+    t.Fail("No se puede abrir " + t.Who() + ": " + opened.Reason());
+  Fd fd(opened.fd);
   const int locked = lock::TryLock(
       fd.get(), mode == OpenMode::Exclusive ? lock::Kind::Exclusive : lock::Kind::Shared);
   if (locked == 0)

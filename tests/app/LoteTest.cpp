@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,8 @@ Salida Ejecutar(const fs::path& programa, const std::vector<std::string>& argume
     dup2(fo, 1);
     dup2(fe, 2);
     setenv("WINEPREFIX", prefijo.c_str(), 1);
+    // A run that waits forever ends as failed instead of holding the suite.
+    alarm(600);
     std::vector<char*> argv;
     std::string nombre = programa.string();
     argv.push_back(nombre.data());
@@ -167,6 +170,11 @@ TEST_F(LoteTest, FailuresGoToStandardErrorAndTouchNoTable) {
   const std::string tres = Documento("tres.xml", DocumentoConMarcos({"A", "B", "C"}));
   const std::string roto = Documento("roto.xml", "<SERVICIO><BLOQUE_DATOS>");
   const std::string sinMarcos = Documento("sin.xml", DocumentoConMarcos({}));
+  // Names that are no file: a FIFO waits for a writer, /dev/zero never ends.
+  const fs::path fifo = documentos / "fifo.xml";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path cero = documentos / "cero.xml";
+  fs::create_symlink("/dev/zero", cero);
   struct Caso {
     const char* nombre;
     std::vector<std::string> argumentos;
@@ -186,6 +194,10 @@ TEST_F(LoteTest, FailuresGoToStandardErrorAndTouchNoTable) {
         "Horarios"}},
       {"a document that does not parse", {"exportar", roto}, {roto, "no es un documento XML"}},
       {"a document without frames", {"exportar", sinMarcos}, {sinMarcos, "JORNADAS_ESCOLARES"}},
+      {"import from a FIFO", {"exportar", fifo.string(), "--marcos", "JM"}, {"No existe archivo"}},
+      {"import from /dev/zero", {"exportar", cero.string()}, {"No existe archivo"}},
+      {"export into a FIFO", {"importar", fifo.string()}, {"No existe archivo"}},
+      {"export into /dev/zero", {"importar", cero.string()}, {"No existe archivo"}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/Error.h"
 #include "support/Child.h"
 #include "support/TempDir.h"
@@ -14,7 +16,8 @@ namespace fs = std::filesystem;
 
 size_t EntriesIn(const fs::path& dir) {
   size_t n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+    ++n;
   return n;
 }
 
@@ -63,6 +66,36 @@ TEST(AtomicFile, ReadingAFolderOrAMissingFileFails) {
   test::TempDir tmp;
   EXPECT_THROW(ReadWholeFile(tmp.path()), FileError);
   EXPECT_THROW(ReadWholeFile(tmp / "missing"), FileError);
+}
+
+// A FIFO would make the read wait for a writer forever, a device such as
+// /dev/zero never ends: both are refused at once, saying what they are.
+TEST(AtomicFile, OnlyRegularFilesAreRead) {
+  test::TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp / "fifo.xml").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", tmp / "cero.xml");
+  std::filesystem::create_symlink(tmp / "fifo.xml", tmp / "enlace.xml");
+  const struct {
+    const char* nombre;
+    const char* dice;
+  } casos[] = {
+      {"fifo.xml", "FIFO"},
+      {"cero.xml", "dispositivo"},
+      {"enlace.xml", "FIFO"},
+      {".", "carpeta"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    const auto archivo = tmp / caso.nombre;
+    try {
+      ReadWholeFile(archivo);
+      ADD_FAILURE() << "read";
+    } catch (const FileError& e) {
+      const std::string texto = e.what();
+      EXPECT_NE(texto.find(archivo.string()), std::string::npos) << texto;
+      EXPECT_NE(texto.find(caso.dice), std::string::npos) << texto;
+    }
+  }
 }
 
 }  // namespace

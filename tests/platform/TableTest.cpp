@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ using test::ReadFile;
 using test::RunWithFileSizeLimit;
 using test::TempDir;
 using test::WriteFile;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 // Program text is Windows-1252: "Educación", "ÑANDÚ".
@@ -723,6 +725,36 @@ TEST(Table, ErrorsNameTheTableFile) {
     EXPECT_THAT(MessageOf([&] { CreateTable(dir.path(), "MAL", bad[i].first, bad[i].second); }),
                 HasSubstr((dir / "MAL.DBF").string()));
   }
+}
+
+// A FIFO, a device or a folder under a table's name is never taken for the
+// table: opening it would wait forever or never end. Each is named with
+// what it is, and dropping the table leaves it for the create to refuse.
+TEST(Table, ANameThatIsNoRegularFileIsNeverATable) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "PROFT.DBF").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "AULAT.DBF");
+  fs::create_directory(dir / "ASIGT.DBF");
+  const struct {
+    const char* tabla;
+    const char* es;
+  } casos[] = {{"PROFT", "FIFO"}, {"AULAT", "dispositivo"}, {"ASIGT", "carpeta"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.tabla);
+    const std::string archivo = (dir / (std::string(caso.tabla) + ".DBF")).string();
+    for (OpenMode modo : {OpenMode::Shared, OpenMode::Exclusive}) {
+      Table t(dir.path(), caso.tabla);
+      EXPECT_THAT(MessageOf([&] { t.Open(modo); }), AllOf(HasSubstr(archivo), HasSubstr(caso.es)));
+      EXPECT_FALSE(t.Active());
+    }
+    DropTable(dir.path(), caso.tabla);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(archivo)));
+    EXPECT_THAT(MessageOf([&] { CreateTable(dir.path(), caso.tabla, kAllKinds); }),
+                AllOf(HasSubstr(archivo), HasSubstr(caso.es)));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "PROFT.DBF"));
+  EXPECT_TRUE(fs::is_symlink(dir / "AULAT.DBF"));
+  EXPECT_TRUE(fs::is_directory(dir / "ASIGT.DBF"));
 }
 
 TEST(Table, FileNamesIgnoreLetterCase) {

@@ -1,0 +1,84 @@
+#include "platform/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace trasvelo::platform {
+namespace {
+
+// What a file of this mode is; empty for a regular file.
+std::string KindOf(mode_t mode) {
+  if (S_ISREG(mode))
+    return {};
+  if (S_ISDIR(mode))
+    return "es una carpeta";
+  if (S_ISFIFO(mode))
+    return "es una tubería (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "es un dispositivo";
+  if (S_ISSOCK(mode))
+    return "es un socket";
+  return "no es un archivo normal";
+}
+
+}  // namespace
+
+std::optional<std::string> NotARegularFile(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) {
+      struct stat link {};
+      return ::lstat(path.c_str(), &link) == 0 ? "es un enlace a algo que no existe" : "no existe";
+    }
+    return std::string("no se puede consultar (") + std::strerror(err) + ")";
+  }
+  std::string kind = KindOf(st.st_mode);
+  if (kind.empty())
+    return std::nullopt;
+  return kind;
+}
+
+std::string OpenedFile::Reason() const {
+  return !notRegular.empty() ? notRegular : std::string(std::strerror(error));
+}
+
+OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
+  OpenedFile opened;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    opened.error = errno;
+    // A folder refuses to open for writing, a FIFO without a reader to open
+    // for writing alone: say what they are rather than the system's words.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+      opened.notRegular = KindOf(st.st_mode);
+    return opened;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    opened.error = errno;
+    ::close(fd);
+    return opened;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    opened.notRegular = KindOf(st.st_mode);
+    opened.error = EINVAL;
+    ::close(fd);
+    return opened;
+  }
+  // Reads of a regular file never wait anyway; writes should.
+  if ((flags & O_NONBLOCK) == 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  opened.fd = fd;
+  return opened;
+}
+
+}  // namespace trasvelo::platform
