@@ -5,9 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,18 +157,38 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
   ASSERT_EQ(hechas.size(), 1u);
   const auto antes = Fotografiar(trabajo.path());
 
-  // Another process holds PROFT open, as the timetabler does.
-  TablaRetenida velmora(trabajo.path(), "PROFT", platform::OpenMode::Shared);
-  ASSERT_TRUE(velmora.Abierta());
-  try {
-    core::RestaurarCopia(hechas[0], trabajo.path());
-    ADD_FAILURE() << "restored while PROFT was in use";
-  } catch (const platform::TableError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("La tabla PROFT"));
-    EXPECT_THAT(e.what(), HasSubstr("en uso"));
+  // Another process holds PROFT open, as the timetabler does, or locks it
+  // with flock() as other programs do.
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<TablaRetenida>()>>>
+      retenciones = {
+          {"shared",
+           [&] {
+             return std::make_unique<TablaRetenida>(trabajo.path(), "PROFT",
+                                                    platform::OpenMode::Shared);
+           }},
+          {"flock LOCK_EX",
+           [&] {
+             return std::make_unique<TablaRetenida>(trabajo.path(), "PROFT.DBF", ConFlock{LOCK_EX});
+           }},
+          {"flock LOCK_SH",
+           [&] {
+             return std::make_unique<TablaRetenida>(trabajo.path(), "PROFT.DBF", ConFlock{LOCK_SH});
+           }},
+      };
+  for (const auto& [nombre, retener] : retenciones) {
+    SCOPED_TRACE(nombre);
+    const auto velmora = retener();
+    ASSERT_TRUE(velmora->Abierta());
+    try {
+      core::RestaurarCopia(hechas[0], trabajo.path());
+      ADD_FAILURE() << "restored while PROFT was in use";
+    } catch (const platform::TableError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("La tabla PROFT"));
+      EXPECT_THAT(e.what(), HasSubstr("en uso"));
+    }
+    velmora->Soltar();
+    EXPECT_EQ(Fotografiar(trabajo.path()), antes);
   }
-  velmora.Soltar();
-  EXPECT_EQ(Fotografiar(trabajo.path()), antes);
 
   // Once it is closed, the copy goes back.
   core::RestaurarCopia(hechas[0], trabajo.path());

@@ -1,5 +1,9 @@
 // Another program holds a working table while a run needs it.
 #include <gmock/gmock.h>
+#include <sys/file.h>
+
+#include <functional>
+#include <memory>
 
 #include "Fallos.h"
 #include "support/TablaRetenida.h"
@@ -9,11 +13,22 @@ namespace {
 
 using platform::OpenMode;
 
+// The ways another program holds a table: as the host does, or locking the
+// whole file with flock().
 struct Retencion {
   const char* nombre;
-  OpenMode modo;
+  std::function<std::unique_ptr<TablaRetenida>(const fs::path& dir, const std::string& archivo)>
+      retener;
 };
-const Retencion kRetenciones[] = {{"exclusive", OpenMode::Exclusive}, {"shared", OpenMode::Shared}};
+template <typename Modo>
+Retencion Retener(const char* nombre, Modo modo) {
+  return {nombre, [modo](const fs::path& dir, const std::string& archivo) {
+            return std::make_unique<TablaRetenida>(dir, archivo, modo);
+          }};
+}
+const Retencion kRetenciones[] = {
+    Retener("exclusive", OpenMode::Exclusive), Retener("shared", OpenMode::Shared),
+    Retener("flock LOCK_EX", ConFlock{LOCK_EX}), Retener("flock LOCK_SH", ConFlock{LOCK_SH})};
 
 // The import rebuilds every table, so a table held in any way stops it.
 TEST_F(FallosTest, ATableHeldByAnotherProgramStopsTheImport) {
@@ -23,8 +38,8 @@ TEST_F(FallosTest, ATableHeldByAnotherProgramStopsTheImport) {
       // A stopped import leaves the tables it had not rebuilt yet dropped.
       Importar();
       ASSERT_TRUE(Completada());
-      TablaRetenida otro(trabajo.path(), tabla + ".DBF", r.modo);
-      ASSERT_TRUE(otro.Abierta());
+      const auto otro = r.retener(trabajo.path(), tabla + ".DBF");
+      ASSERT_TRUE(otro->Abierta());
       estado->resultado = 0;
       Importar();
       ComprobarFallo(tabla);
@@ -58,8 +73,8 @@ TEST_F(FallosTest, ATableHeldByAnotherProgramStopsTheExport) {
   for (const Retencion& r : kRetenciones) {
     for (const std::string& tabla : kTablasExportacion) {
       SCOPED_TRACE(tabla + " held " + r.nombre);
-      TablaRetenida otro(trabajo.path(), tabla + ".DBF", r.modo);
-      ASSERT_TRUE(otro.Abierta());
+      const auto otro = r.retener(trabajo.path(), tabla + ".DBF");
+      ASSERT_TRUE(otro->Abierta());
       Exportar();
       ComprobarFallo(tabla);
       EXPECT_FALSE(fs::exists(Salida(muestra)));

@@ -2,6 +2,7 @@
 // table, as the host program does while it has the table open.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "platform/Table.h"
+#include "support/TablaRetenida.h"
 #include "support/TempDir.h"
 
 namespace trasvelo::platform {
@@ -174,6 +176,47 @@ TEST(TableLock, DropSkipsAndCreateFailsWhileAnotherProcessHoldsTheTable) {
   DropTable(dir.path(), "DIASHORAST2");
   EXPECT_FALSE(fs::exists(dir / "DIASHORAST2.DBF"));
   EXPECT_FALSE(fs::exists(dir / "DIASHORAST2.MDX"));
+}
+
+// Programs that lock the whole file with flock() rather than by byte range
+// are kept out and respected alike: opening, dropping and creating.
+TEST(TableLock, FlockLocksOfAnotherProcessCountAsTheTableInUse) {
+  struct Case {
+    int held;
+    OpenMode wanted;
+    bool blocked;
+  };
+  const std::vector<Case> cases = {
+      {LOCK_EX, OpenMode::Exclusive, true},
+      {LOCK_EX, OpenMode::Shared, true},
+      {LOCK_SH, OpenMode::Exclusive, true},
+      {LOCK_SH, OpenMode::Shared, false},
+  };
+  TempDir dir;
+  CreateTable(dir.path(), "ASIGT.DBF", kFields, {{"DNI", "DNI"}});
+  const std::string dbf = ReadFile(dir / "ASIGT.DBF");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held == LOCK_EX ? "LOCK_EX" : "LOCK_SH") +
+                 (c.wanted == OpenMode::Exclusive ? ", open exclusive" : ", open shared"));
+    test::TablaRetenida other(dir.path(), "ASIGT.DBF", test::ConFlock{c.held});
+    ASSERT_TRUE(other.Abierta());
+    Table t(dir.path(), "ASIGT");
+    EXPECT_EQ(OpenError(t, c.wanted).empty(), !c.blocked);
+    t.Close();
+    DropTable(dir.path(), "ASIGT");
+    EXPECT_EQ(ReadFile(dir / "ASIGT.DBF"), dbf);
+    EXPECT_TRUE(fs::exists(dir / "ASIGT.MDX"));
+    EXPECT_THROW(CreateTable(dir.path(), "ASIGT.DBF", kFields, {{"DNI", "DNI"}}), TableError);
+    EXPECT_EQ(ReadFile(dir / "ASIGT.DBF"), dbf);
+  }
+  // And the other way round: a table held here keeps out a flock() of
+  // another process.
+  Table t(dir.path(), "ASIGT");
+  t.Open(OpenMode::Shared);
+  EXPECT_TRUE(test::TablaRetenida(dir.path(), "ASIGT.DBF", test::ConFlock{LOCK_SH}).Abierta());
+  EXPECT_FALSE(test::TablaRetenida(dir.path(), "ASIGT.DBF", test::ConFlock{LOCK_EX}).Abierta());
+  t.Close();
+  EXPECT_TRUE(test::TablaRetenida(dir.path(), "ASIGT.DBF", test::ConFlock{LOCK_EX}).Abierta());
 }
 
 }  // namespace

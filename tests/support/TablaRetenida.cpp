@@ -1,16 +1,19 @@
 #include "support/TablaRetenida.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/Error.h"
 
 namespace trasvelo::test {
 
-TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string& tabla,
-                             platform::OpenMode modo) {
+template <typename Retener>
+void TablaRetenida::Lanzar(Retener retener) {
   int listo[2];
   int suelta[2];
   if (pipe(listo) != 0) {
@@ -28,15 +31,16 @@ TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string
     close(suelta[1]);
     char ok = 'n';
     try {
-      platform::Table t(dir, tabla);
-      t.Open(modo);
-      ok = 'y';
-      (void)!write(listo[1], &ok, 1);
-      char c;
-      (void)!read(suelta[0], &c, 1);  // until the parent closes its end
+      if (retener()) {
+        ok = 'y';
+        (void)!write(listo[1], &ok, 1);
+        char c;
+        (void)!read(suelta[0], &c, 1);  // until the parent closes its end
+        _exit(0);
+      }
     } catch (const platform::Error&) {
-      (void)!write(listo[1], &ok, 1);
     }
+    (void)!write(listo[1], &ok, 1);
     _exit(0);
   }
   close(listo[1]);
@@ -45,6 +49,24 @@ TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string
   char ok = 'n';
   abierta_ = pid_ > 0 && read(listo[0], &ok, 1) == 1 && ok == 'y';
   close(listo[0]);
+}
+
+TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string& tabla,
+                             platform::OpenMode modo) {
+  Lanzar([&] {
+    static std::optional<platform::Table> t;  // lives in the child until it ends
+    t.emplace(dir, tabla);
+    t->Open(modo);
+    return true;
+  });
+}
+
+TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string& archivo,
+                             ConFlock flock) {
+  Lanzar([&] {
+    const int fd = ::open((dir / archivo).c_str(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && ::flock(fd, flock.operacion | LOCK_NB) == 0;
+  });
 }
 
 TablaRetenida::~TablaRetenida() {
