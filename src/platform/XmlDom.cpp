@@ -1,5 +1,6 @@
 #include "platform/XmlDom.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
@@ -157,18 +159,126 @@ void RecordError(void* ctx, xmlErrorPtr error) {
 // through and which costs time quadratic in the references because each copy
 // is merged into the text before it. The predefined entities (&lt; &amp; ...)
 // and character references are not declarations and work as always.
-void RefuseEntityDecl(void* ctx, const xmlChar* name, int /*type*/, const xmlChar* /*publicId*/,
-                      const xmlChar* /*systemId*/, xmlChar* /*content*/) {
+// Stops the parse for good with `why` as its error.
+void Refuse(void* ctx, const std::string& why) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   ParseState& state = StateOf(ctx);
   if (!state.refused) {
     state.refused = true;
-    state.firstError = "el documento declara la entidad '" +
-                       std::string(reinterpret_cast<const char*>(name)) +
-                       "', y no se aceptan documentos que declaren entidades";
+    state.firstError = why;
   }
   ctxt->wellFormed = 0;
   xmlStopParser(ctxt);
+}
+
+std::string Named(const xmlChar* name) {
+  return name == nullptr ? std::string() : reinterpret_cast<const char*>(name);
+}
+
+void RefuseEntityDecl(void* ctx, const xmlChar* name, int /*type*/, const xmlChar* /*publicId*/,
+                      const xmlChar* /*systemId*/, xmlChar* /*content*/) {
+  Refuse(ctx, "el documento declara la entidad '" + Named(name) +
+                  "', y no se aceptan documentos que declaren entidades");
+}
+
+// Element and attribute declarations are refused as well: exchange
+// documents declare nothing, and the library's bookkeeping of many of them
+// costs time quadratic in their number.
+void RefuseElementDecl(void* ctx, const xmlChar* name, int /*type*/,
+                       xmlElementContentPtr /*content: the parser frees it*/) {
+  Refuse(ctx, "línea " + std::to_string(xmlSAX2GetLineNumber(ctx)) +
+                  ": el documento declara el elemento '" + Named(name) +
+                  "', y no se aceptan documentos que declaren elementos");
+}
+
+void RefuseAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int /*type*/,
+                         int /*def*/, const xmlChar* /*defaultValue*/, xmlEnumerationPtr tree) {
+  xmlFreeEnumeration(tree);  // handed over to the handler
+  Refuse(ctx, "línea " + std::to_string(xmlSAX2GetLineNumber(ctx)) +
+                  ": el documento declara el atributo '" + Named(name) + "' de '" + Named(element) +
+                  "', y no se aceptan documentos que declaren atributos");
+}
+
+// Exchange documents carry one to four attributes on an element. The
+// parser compares each attribute of an element with every one before it,
+// so an element with tens of thousands of them takes minutes: an element
+// with more than this many is refused before the parser sees it.
+constexpr size_t kMaxAttributes = 256;
+
+// The first start tag with more than kMaxAttributes attributes, as an
+// error naming its line; nothing when there is none. One pass over the
+// bytes: markup that holds no attributes (comments, CDATA sections,
+// processing instructions, declarations, end tags) is passed over, and an
+// attribute is counted by its quoted value, which is the only place a
+// quote can stand in a start tag. Anything malformed is left for the
+// parser to report.
+std::optional<std::string> TooManyAttributes(std::string_view bytes) {
+  const size_t n = bytes.size();
+  size_t i = 0;
+  long line = 1;
+  // Moves past the next `end`, counting lines; false when it never comes.
+  const auto skipPast = [&](std::string_view end) {
+    const size_t at = bytes.find(end, i);
+    const size_t stop = at == std::string_view::npos ? n : at + end.size();
+    for (; i < stop; ++i) {
+      if (bytes[i] == '\n')
+        ++line;
+    }
+    return at != std::string_view::npos;
+  };
+  const auto startsWith = [&](std::string_view text) {
+    return bytes.substr(i, text.size()) == text;
+  };
+  while (i < n) {
+    if (bytes[i] != '<') {
+      if (bytes[i] == '\n')
+        ++line;
+      ++i;
+      continue;
+    }
+    if (startsWith("<!--")) {
+      if (!skipPast("-->"))
+        break;
+    } else if (startsWith("<![CDATA[")) {
+      if (!skipPast("]]>"))
+        break;
+    } else if (startsWith("<?")) {
+      if (!skipPast("?>"))
+        break;
+    } else if (startsWith("<!") || startsWith("</")) {
+      ++i;  // declarations go to the parser's handlers; an end tag has no attributes
+    } else {
+      const long tagLine = line;
+      const size_t nameStart = i + 1;
+      size_t attributes = 0;
+      char quote = 0;
+      for (++i; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+          ++line;
+        } else if (quote != 0) {
+          if (c == quote)
+            quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+          if (++attributes > kMaxAttributes) {
+            std::string name(bytes.substr(nameStart, 64));
+            name = name.substr(0, name.find_first_of(" \t\r\n/>"));
+            for (char& b : name) {
+              if (static_cast<unsigned char>(b) >= 0x80 || b < 0x20)
+                b = '?';  // bytes of the document's encoding; the message is UTF-8
+            }
+            return "línea " + std::to_string(tagLine) + ": el elemento '" + name +
+                   "' tiene más de " + std::to_string(kMaxAttributes) +
+                   " atributos, y no se aceptan documentos con tantos";
+          }
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 // No request for an outside resource (external entity, DTD, schema) is ever
@@ -210,6 +320,10 @@ xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error, boo
     error = "el archivo es demasiado grande";
     return nullptr;
   }
+  if (auto refused = TooManyAttributes(bytes)) {
+    error = *refused;
+    return nullptr;
+  }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (ctxt == nullptr) {
     error = "no hay memoria para leer el documento";
@@ -219,6 +333,8 @@ xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error, boo
   ctxt->_private = &state;
   ctxt->sax->serror = RecordError;
   ctxt->sax->entityDecl = RefuseEntityDecl;
+  ctxt->sax->elementDecl = RefuseElementDecl;
+  ctxt->sax->attributeDecl = RefuseAttributeDecl;
   if (!tree) {
     xmlSAXHandler& sax = *ctxt->sax;
     sax.internalSubset = nullptr;

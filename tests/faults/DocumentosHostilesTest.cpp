@@ -83,8 +83,31 @@ std::vector<Caso> Casos(const std::string& muestra) {
        Exporta::Escribe},
       {"a default namespace", Reemplazar(muestra, "<SERVICIO ", "<SERVICIO xmlns=\"urn:otro\" "),
        Importa::Rechaza, Exporta::Rechaza},
-      {"a DTD without entities", conDtd("<!DOCTYPE SERVICIO [<!ELEMENT SERVICIO ANY>]>"),
-       Importa::Completa, Exporta::Escribe},
+      // Declarations and crowded elements: the parser's time would grow with
+      // the square of their number.
+      {"a declared element", conDtd("<!DOCTYPE SERVICIO [<!ELEMENT SERVICIO ANY>]>"),
+       Importa::Rechaza, Exporta::Rechaza},
+      {"1 000 declared elements",
+       conDtd("<!DOCTYPE SERVICIO [" +
+              [] {
+                std::string d;
+                for (int i = 0; i < 1000; ++i)
+                  d += "<!ELEMENT e" + std::to_string(i) + " ANY>";
+                return d;
+              }() +
+              "]>"),
+       Importa::Rechaza, Exporta::Rechaza},
+      {"1 000 attributes on one element",
+       Reemplazar(
+           muestra, "<SERVICIO ",
+           "<SERVICIO " +
+               [] {
+                 std::string a;
+                 for (int i = 0; i < 1000; ++i)
+                   a += "a" + std::to_string(i) + "=\"x\" ";
+                 return a;
+               }()),
+       Importa::Rechaza, Exporta::Rechaza},
       {"an external DTD", conDtd("<!DOCTYPE SERVICIO SYSTEM \"file:///etc/passwd\">"),
        Importa::Completa, Exporta::Escribe},
       {"an external entity",

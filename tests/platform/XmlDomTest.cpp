@@ -126,6 +126,51 @@ TEST(XmlDomSafeLoad, RefusedEntityAndSyntaxErrorAreExplained) {
   EXPECT_TRUE(Contains(doc.LoadError(), "línea 2")) << doc.LoadError();
 }
 
+// Elements with hundreds of attributes and declarations of elements or
+// attributes cost the parser time quadratic in their number; exchange
+// documents have neither, and such a document is refused at once, naming
+// the line. Quotes that are no attribute values count for nothing.
+TEST(XmlDomSafeLoad, CrowdedElementsAndDeclarationsAreRefusedNamingTheLine) {
+  const auto attributes = [](int n, std::string_view between) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+      s += std::string(between) + "a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return s;
+  };
+  const std::string quotes(300, '"');
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::vector<std::string> refusal;  // what the error says; empty: it loads
+  } cases[] = {
+      {"257 attributes",
+       "<r>\n<a/>\n<g" + attributes(257, " ") + "/></r>",
+       {"línea 3", "'g'", "256"}},
+      {"256 attributes", "<r>\n<g" + attributes(256, " ") + "/></r>", {}},
+      {"attributes over many lines",
+       "<r>\n<g" + attributes(300, "\n") + "\n/></r>",
+       {"línea 2", "'g'"}},
+      {"quotes elsewhere",
+       "<r b='\"\">\"'>" + quotes + "<!-- <x " + quotes + "> --><![CDATA[<x " + quotes +
+           ">]]><?pi " + quotes + "?></r>",
+       {}},
+      {"an element declaration", "<!DOCTYPE r [\n<!ELEMENT r ANY>]><r/>", {"línea 2", "'r'"}},
+      {"an attribute declaration",
+       "<!DOCTYPE r [<!ATTLIST r a CDATA #IMPLIED>]>\n<r/>",
+       {"línea 1", "'a'"}},
+      {"an attribute declaration with a value list",
+       "<!DOCTYPE r [<!ATTLIST r a (x|y) \"x\">]><r/>",
+       {"'a'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XmlDocument doc;
+    EXPECT_EQ(doc.LoadFromMemory(c.xml), c.refusal.empty()) << doc.LoadError();
+    for (const std::string& text : c.refusal)
+      EXPECT_TRUE(Contains(doc.LoadError(), text)) << doc.LoadError();
+  }
+}
+
 TEST(XmlDomSafeLoad, MissingFileGivesEmptyDocumentNamingTheFile) {
   TempDir dir;
   XmlDocument doc;
