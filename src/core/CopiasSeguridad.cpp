@@ -1,22 +1,17 @@
 #include "core/CopiasSeguridad.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <map>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
+#include "platform/AtomicFile.h"
+#include "platform/DbfFormat.h"
 #include "platform/Error.h"
-#include "platform/FileLock.h"
+#include "platform/FileSystem.h"
 #include "platform/Text1252.h"
 
 namespace trasvelo::core {
@@ -53,120 +48,92 @@ std::optional<std::string> TablaDe(const fs::path& archivo) {
   return it->second;
 }
 
-std::string Causa(int err) {
-  return std::strerror(err);
-}
-
-[[noreturn]] void FallaCopia(const fs::path& carpeta, const std::string& que, int err) {
+[[noreturn]] void FallaCopia(const fs::path& carpeta, const std::string& que) {
   throw FileError("No se pudo hacer la copia de seguridad de las tablas de trabajo en " +
-                      carpeta.string() + " (" + que + ": " + Causa(err) +
-                      "); no se ha importado nada.",
+                      carpeta.string() + " (" + que + "); no se ha importado nada.",
                   platform::ErrorPlace{carpeta.string(), {}, -1, {}});
 }
 
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Descriptor(Descriptor&& otro) noexcept : fd_(std::exchange(otro.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&&) = delete;
-  int get() const { return fd_; }
-  // Closes now; the error of close(), or 0.
-  int Cerrar() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
+// Where a copy stands among the others: copies named by local time alone
+// (AAAAMMDD-HHMMSS, then -2, -3...) were made before any numbered one and go
+// by their names; numbered ones (NNNNNN-AAAAMMDD-HHMMSSZ, the time in UTC)
+// go by their number, which only grows, whatever the clock said.
+using ClaveCopia = std::tuple<int, unsigned long long, std::string, unsigned long>;
 
- private:
-  int fd_;
-};
-
-// Copies `origen` into the new file `destino` (which must not exist) and
-// syncs it. 0, or the errno of the failing call; `que` then says which.
-int CopiarArchivo(const fs::path& origen, const fs::path& destino, std::string& que) {
-  Descriptor entrada(::open(origen.c_str(), O_RDONLY | O_CLOEXEC));
-  if (entrada.get() < 0) {
-    que = "no se puede leer " + origen.string();
-    return errno;
-  }
-  Descriptor salida(::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (salida.get() < 0) {
-    que = "no se puede crear " + destino.string();
-    return errno;
-  }
-  que = "no se puede escribir " + destino.string();
-  char bloque[1 << 16];
-  for (;;) {
-    ssize_t leidos = ::read(entrada.get(), bloque, sizeof bloque);
-    if (leidos < 0) {
-      if (errno == EINTR)
-        continue;
-      que = "no se puede leer " + origen.string();
-      return errno;
-    }
-    if (leidos == 0)
-      break;
-    const char* p = bloque;
-    size_t quedan = static_cast<size_t>(leidos);
-    while (quedan > 0) {
-      ssize_t n = ::write(salida.get(), p, quedan);
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        return errno;
-      }
-      p += n;
-      quedan -= static_cast<size_t>(n);
-    }
-  }
-  if (::fsync(salida.get()) != 0)
-    return errno;
-  return salida.Cerrar();
+bool Digitos(const std::string& texto, size_t desde, size_t cuantos) {
+  return cuantos > 0 && texto.size() >= desde + cuantos &&
+         std::all_of(texto.begin() + desde, texto.begin() + desde + cuantos,
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int SincronizarCarpeta(const fs::path& carpeta) {
-  Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0)
-    return errno;
-  return ::fsync(fd.get()) != 0 ? errno : 0;
+// The time part of a copy's name: AAAAMMDD-HHMMSS.
+bool EsHora(const std::string& texto, size_t desde) {
+  return Digitos(texto, desde, 8) && texto.size() >= desde + 15 && texto[desde + 8] == '-' &&
+         Digitos(texto, desde + 9, 6);
 }
 
-std::string NombreDeHora(std::chrono::system_clock::time_point ahora) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(ahora);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[32];
-  const size_t n = std::strftime(texto, sizeof texto, "%Y%m%d-%H%M%S", &local);
-  return std::string(texto, n);
-}
-
-// A copy folder's name split into its time and its number (1 without one);
-// nothing for any other name.
-std::optional<std::pair<std::string, unsigned long>> ClaveDeCopia(const std::string& nombre) {
-  auto digitos = [&](size_t desde, size_t cuantos) {
-    return nombre.size() >= desde + cuantos &&
-           std::all_of(nombre.begin() + desde, nombre.begin() + desde + cuantos,
-                       [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (!digitos(0, 8) || nombre.size() < 15 || nombre[8] != '-' || !digitos(9, 6))
+// A copy folder's key; nothing for any other name.
+std::optional<ClaveCopia> ClaveDeCopia(const std::string& nombre) {
+  const size_t guion = nombre.find('-');
+  if (guion != std::string::npos && guion >= 1 && guion <= 18 && Digitos(nombre, 0, guion) &&
+      EsHora(nombre, guion + 1) && nombre.size() == guion + 17 && nombre.back() == 'Z') {
+    return ClaveCopia{1, std::stoull(nombre.substr(0, guion)), {}, 0};
+  }
+  if (!EsHora(nombre, 0))
     return std::nullopt;
   if (nombre.size() == 15)
-    return std::pair{nombre, 1UL};
-  if (nombre[15] != '-' || nombre.size() > 15 + 1 + 9 || !digitos(16, nombre.size() - 16) ||
-      nombre.size() == 16)
+    return ClaveCopia{0, 0, nombre, 1};
+  if (nombre[15] != '-' || nombre.size() > 15 + 1 + 9 || !Digitos(nombre, 16, nombre.size() - 16))
     return std::nullopt;
-  return std::pair{nombre.substr(0, 15), std::stoul(nombre.substr(16))};
+  return ClaveCopia{0, 0, nombre.substr(0, 15), std::stoul(nombre.substr(16))};
 }
 
-void PodarCopias(const fs::path& raiz) {
+// A folder that a copy was built in: hidden, ".<name>.parcial".
+bool EsCarpetaParcial(const std::string& nombre) {
+  const std::string fin = ".parcial";
+  return nombre.size() > 1 + fin.size() && nombre[0] == '.' &&
+         nombre.compare(nombre.size() - fin.size(), fin.size(), fin) == 0;
+}
+
+// A file a table was being written to when its run ended: ".<file>.XXXXXX"
+// (a table replaced whole) or ".<file>.restaurando" (a copy being put back).
+bool EsTemporalDeTabla(const std::string& nombre) {
+  if (nombre.size() < 2 || nombre[0] != '.')
+    return false;
+  const size_t punto = nombre.rfind('.');
+  if (punto == 0)
+    return false;
+  const std::string archivo = platform::UpperAscii(nombre.substr(1, punto - 1));
+  const std::string sufijo = nombre.substr(punto + 1);
+  const bool deTabla =
+      archivo.size() > 4 &&
+      (archivo.ends_with(".DBF") || archivo.ends_with(".MDX") || archivo.ends_with(".DBT"));
+  const bool temporal =
+      sufijo == "restaurando" ||
+      (sufijo.size() == 6 && std::all_of(sufijo.begin(), sufijo.end(), [](char c) {
+         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+       }));
+  return deTabla && temporal;
+}
+
+// What earlier runs that ended half-way left in the working directory.
+// Only called while the directory is reserved: no run of ours is writing.
+void LimpiarRestos(const fs::path& trabajo) {
+  std::error_code ec;
+  for (const platform::Entry& entrada : platform::ListFolder(trabajo, ec)) {
+    if (entrada.regular && EsTemporalDeTabla(entrada.name))
+      fs::remove(trabajo / entrada.name, ec);
+  }
+}
+
+// Copies beyond the last ten go, oldest first; never `nueva`.
+void PodarCopias(const fs::path& raiz, const fs::path& nueva) {
   const std::vector<fs::path> copias = ListarCopias(raiz);
   if (copias.size() <= kCopiasGuardadas)
     return;
   for (size_t i = 0; i + kCopiasGuardadas < copias.size(); ++i) {
+    if (copias[i] == nueva)
+      continue;
     std::error_code ec;
     fs::remove_all(copias[i], ec);  // a copy that cannot go stays; the new one is made
   }
@@ -206,6 +173,18 @@ std::vector<fs::path> ArchivosQueReemplaza(const fs::path& trabajo) {
   return archivos;
 }
 
+platform::FolderLock ReservarTrabajo(const fs::path& trabajo) {
+  platform::FolderLock reserva = platform::FolderLock::TryTake(trabajo / kArchivoReserva);
+  if (!reserva.Taken()) {
+    throw platform::FileError(
+        "Ya hay otra importación, exportación o restauración en curso en " + trabajo.string() +
+            ". Espere a que termine y vuelva a intentarlo; no se ha leído ni cambiado nada.",
+        platform::ErrorPlace{(trabajo / kArchivoReserva).string(), {}, -1, {}});
+  }
+  LimpiarRestos(trabajo);
+  return reserva;
+}
+
 std::optional<fs::path> CopiarTablas(const fs::path& raiz, const fs::path& trabajo,
                                      std::chrono::system_clock::time_point ahora) {
   const std::vector<fs::path> archivos = ArchivosQueReemplaza(trabajo);
@@ -222,54 +201,68 @@ std::optional<fs::path> CopiarTablas(const fs::path& raiz, const fs::path& traba
   }
   std::error_code ec;
   fs::create_directories(raiz, ec);
-  if (ec || !fs::is_directory(raiz))
-    FallaCopia(raiz, "no se puede crear la carpeta", ec ? ec.value() : ENOTDIR);
+  if (ec || !fs::is_directory(raiz)) {
+    FallaCopia(raiz, "no se puede crear la carpeta: " +
+                         (ec ? ec.message() : std::string("ya existe y no es una carpeta")));
+  }
 
-  const std::string hora = NombreDeHora(ahora);
-  for (unsigned long numero = 1;; ++numero) {
-    const std::string nombre = numero == 1 ? hora : hora + "-" + std::to_string(numero);
+  // One copy at a time under the root, whichever working directory it comes
+  // from: each run numbers its copy after the others, and the folders that
+  // runs ended half-way left behind can go.
+  const platform::FolderLock turno =
+      platform::FolderLock::Take(raiz.parent_path() / (raiz.filename().string() + ".bloqueo"));
+  unsigned long long numero = 0;
+  for (const platform::Entry& entrada : platform::ListFolder(raiz, ec)) {
+    if (entrada.folder && EsCarpetaParcial(entrada.name)) {
+      fs::remove_all(raiz / entrada.name, ec);
+    } else if (auto clave = ClaveDeCopia(entrada.name)) {
+      numero = std::max(numero, std::get<1>(*clave));
+    }
+  }
+
+  const std::string hora = platform::UtcStamp(ahora);
+  for (++numero;; ++numero) {
+    std::string orden = std::to_string(numero);
+    orden.insert(0, orden.size() < 6 ? 6 - orden.size() : 0, '0');
+    const std::string nombre = orden + "-" + hora + "Z";
     const fs::path carpeta = raiz / nombre;
-    if (fs::exists(fs::symlink_status(carpeta, ec)))
-      continue;
     const fs::path parcial = raiz / ("." + nombre + ".parcial");
     fs::remove_all(parcial, ec);
-    if (::mkdir(parcial.c_str(), 0755) != 0)
-      FallaCopia(carpeta, "no se puede crear la carpeta", errno);
+    if (!fs::create_directory(parcial, ec))
+      FallaCopia(carpeta, "no se puede crear la carpeta: " + ec.message());
 
     for (const fs::path& archivo : archivos) {
-      std::string que;
-      if (int err = CopiarArchivo(archivo, parcial / archivo.filename(), que); err != 0) {
+      if (auto fallo = platform::CopyFileSynced(archivo, parcial / archivo.filename(),
+                                                /*followLinks=*/true)) {
         fs::remove_all(parcial, ec);
-        FallaCopia(carpeta, que, err);
+        FallaCopia(carpeta, *fallo);
       }
     }
-    if (int err = SincronizarCarpeta(parcial); err != 0) {
+    if (auto fallo = platform::SyncFolder(parcial)) {
       fs::remove_all(parcial, ec);
-      FallaCopia(carpeta, "no se puede guardar la carpeta en el disco", err);
+      FallaCopia(carpeta, "no se puede guardar la carpeta en el disco: " + *fallo);
     }
-    if (::renameat2(AT_FDCWD, parcial.c_str(), AT_FDCWD, carpeta.c_str(), RENAME_NOREPLACE) != 0) {
-      const int err = errno;
-      if (err == EEXIST)
-        continue;  // taken meanwhile: the next number
+    if (const std::error_code err = platform::RenameNoReplace(parcial, carpeta)) {
       fs::remove_all(parcial, ec);
-      FallaCopia(carpeta, "no se puede dar nombre a la carpeta", err);
+      if (err == std::errc::file_exists)
+        continue;  // a folder of that name made by hand: the next number
+      FallaCopia(carpeta, "no se puede dar nombre a la carpeta: " + err.message());
     }
-    if (int err = SincronizarCarpeta(raiz); err != 0)
-      FallaCopia(carpeta, "no se puede guardar la carpeta en el disco", err);
-    PodarCopias(raiz);
+    if (auto fallo = platform::SyncFolder(raiz))
+      FallaCopia(carpeta, "no se puede guardar la carpeta en el disco: " + *fallo);
+    PodarCopias(raiz, carpeta);
     return carpeta;
   }
 }
 
 std::vector<fs::path> ListarCopias(const fs::path& raiz) {
-  std::vector<std::pair<std::pair<std::string, unsigned long>, fs::path>> copias;
+  std::vector<std::pair<ClaveCopia, fs::path>> copias;
   std::error_code ec;
-  for (fs::directory_iterator it(raiz, ec), fin; !ec && it != fin; it.increment(ec)) {
-    std::error_code ec2;
-    if (!it->is_directory(ec2))
+  for (const platform::Entry& entrada : platform::ListFolder(raiz, ec)) {
+    if (!entrada.folder)
       continue;
-    if (auto clave = ClaveDeCopia(it->path().filename().string()))
-      copias.emplace_back(*clave, it->path());
+    if (auto clave = ClaveDeCopia(entrada.name))
+      copias.emplace_back(*clave, raiz / entrada.name);
   }
   std::sort(copias.begin(), copias.end());
   std::vector<fs::path> carpetas;
@@ -279,22 +272,42 @@ std::vector<fs::path> ListarCopias(const fs::path& raiz) {
 }
 
 std::vector<std::string> RestaurarCopia(const fs::path& carpeta, const fs::path& trabajo) {
-  // The copy's files, and the tables they restore.
+  const platform::FolderLock reserva = ReservarTrabajo(trabajo);
+
+  // The copy's files, and the tables they restore. Every one is checked
+  // before anything is touched: a regular file (a link would bring in
+  // whatever it points to), and a table whose header agrees with its size.
   std::vector<fs::path> copiados;
   std::set<std::string> tablas;
   std::error_code ec;
-  for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
-    std::error_code ec2;
-    if (!it->is_regular_file(ec2))
-      continue;
-    if (auto tabla = TablaDe(it->path())) {
-      copiados.push_back(it->path());
-      tablas.insert(*tabla);
-    }
-  }
+  const std::vector<platform::Entry> entradas = platform::ListFolder(carpeta, ec);
   if (ec) {
     throw FileError("No se puede leer la copia " + carpeta.string() + " (" + ec.message() + ")",
                     platform::ErrorPlace{carpeta.string(), {}, -1, {}});
+  }
+  for (const platform::Entry& entrada : entradas) {
+    const auto tabla = TablaDe(entrada.name);
+    if (!tabla)
+      continue;
+    const fs::path archivo = carpeta / entrada.name;
+    auto rechazar = [&](const std::string& motivo) {
+      throw FileError("La copia " + carpeta.string() + " no se puede restaurar: " + entrada.name +
+                          " " + motivo + ". No se ha restaurado nada.",
+                      platform::ErrorPlace{archivo.string(), *tabla, -1, {}});
+    };
+    if (!entrada.regular)
+      rechazar(entrada.notRegular);
+    if (platform::UpperAscii(entrada.name).ends_with(".DBF")) {
+      try {
+        platform::dbf::ParseHeader(platform::ReadWholeFile(archivo));
+      } catch (const platform::dbf::FormatError& e) {
+        rechazar(std::string("está dañada: ") + e.what());
+      } catch (const platform::Error& e) {
+        rechazar(std::string("no se puede leer: ") + e.what());
+      }
+    }
+    copiados.push_back(archivo);
+    tablas.insert(*tabla);
   }
   if (copiados.empty()) {
     throw FileError("La carpeta " + carpeta.string() +
@@ -302,33 +315,32 @@ std::vector<std::string> RestaurarCopia(const fs::path& carpeta, const fs::path&
                         "restaurado nada.",
                     platform::ErrorPlace{carpeta.string(), {}, -1, {}});
   }
-  std::sort(copiados.begin(), copiados.end());
 
   // Every working file of those tables, held for exclusive use until the
   // copy is back: nobody else may be reading a table while it is replaced.
   std::vector<fs::path> presentes;
-  std::vector<Descriptor> bloqueos;
+  std::vector<platform::HeldFile> bloqueos;
   for (const std::string& tabla : tablas) {
     for (const fs::path& archivo : ArchivosDeTabla(trabajo, tabla)) {
       presentes.push_back(archivo);
-      Descriptor fd(::open(archivo.c_str(), O_RDWR | O_CLOEXEC));
-      if (fd.get() < 0) {
-        throw FileError("No se puede abrir " + archivo.string() + " (" + Causa(errno) +
+      platform::HeldFile retenido = platform::HeldFile::Hold(archivo);
+      if (!retenido.Failure().empty()) {
+        throw FileError("No se puede abrir " + archivo.string() + " (" + retenido.Failure() +
                             "); no se ha restaurado nada.",
                         platform::ErrorPlace{archivo.string(), tabla, -1, {}});
       }
-      if (platform::lock::TryLock(fd.get(), platform::lock::Kind::Exclusive) != 1) {
+      if (!retenido.Held()) {
         throw platform::TableError("La tabla " + tabla + " (" + archivo.string() +
                                        ") está en uso por otro programa; ciérrelo y vuelva a "
                                        "intentarlo. No se ha restaurado nada.",
                                    platform::ErrorPlace{archivo.string(), tabla, -1, {}});
       }
-      bloqueos.push_back(std::move(fd));
+      bloqueos.push_back(std::move(retenido));
     }
   }
 
-  // All new files first, under temporary names: a failure here changes no
-  // working file.
+  // All new files first, under temporary names, each with the permission
+  // bits it had in the copy: a failure here changes no working file.
   std::vector<std::pair<fs::path, fs::path>> nuevos;  // temporary -> final
   auto deshacer = [&] {
     for (const auto& [temporal, final] : nuevos)
@@ -338,12 +350,10 @@ std::vector<std::string> RestaurarCopia(const fs::path& carpeta, const fs::path&
     const fs::path temporal = trabajo / ("." + copiado.filename().string() + ".restaurando");
     fs::remove(temporal, ec);
     nuevos.emplace_back(temporal, trabajo / copiado.filename());
-    std::string que;
-    if (int err = CopiarArchivo(copiado, temporal, que); err != 0) {
+    if (auto fallo = platform::CopyFileSynced(copiado, temporal, /*followLinks=*/false)) {
       deshacer();
       throw FileError("No se pudo restaurar la copia " + carpeta.string() + " en " +
-                          trabajo.string() + " (" + que + ": " + Causa(err) +
-                          "); no se ha cambiado nada.",
+                          trabajo.string() + " (" + *fallo + "); no se ha cambiado nada.",
                       platform::ErrorPlace{trabajo.string(), {}, -1, {}});
     }
   }
@@ -352,10 +362,10 @@ std::vector<std::string> RestaurarCopia(const fs::path& carpeta, const fs::path&
   // copy does not hold (another spelling, an index the copy has not) go.
   std::vector<std::string> restaurados;
   for (const auto& [temporal, final] : nuevos) {
-    if (::rename(temporal.c_str(), final.c_str()) != 0) {
-      const int err = errno;
+    fs::rename(temporal, final, ec);
+    if (ec) {
       deshacer();
-      throw FileError("No se pudo restaurar " + final.string() + " (" + Causa(err) +
+      throw FileError("No se pudo restaurar " + final.string() + " (" + ec.message() +
                           "); la restauración ha quedado a medias: repítala.",
                       platform::ErrorPlace{final.string(), {}, -1, {}});
     }
@@ -366,7 +376,7 @@ std::vector<std::string> RestaurarCopia(const fs::path& carpeta, const fs::path&
     if (!finales.contains(presente.filename().string()))
       fs::remove(presente, ec);
   }
-  SincronizarCarpeta(trabajo);
+  platform::SyncFolder(trabajo);
   return restaurados;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/CopiasSeguridad.h"
 #include "core/Mensajes.h"
 #include "platform/RegularFile.h"
 
@@ -27,6 +28,15 @@ bool ElegirDocumento(EstadoPrograma& estado, InterfazUsuario& ui) {
 
 bool EjecutarPasos(EstadoPrograma& estado, InterfazUsuario& ui,
                    const std::function<void()>& trabajo) {
+  // The working directory is this run's alone until it ends, before the
+  // first table is read.
+  platform::FolderLock reserva;
+  try {
+    reserva = ReservarTrabajo(estado.directorios.trabajo);
+  } catch (const std::exception& e) {
+    ui.MostrarError(e.what());
+    return false;
+  }
   ui.CursorEspera(true);
   try {
     trabajo();

@@ -14,7 +14,9 @@ namespace trasvelo::core {
 // result -1 and the window closes. True when there is a file to work on.
 bool ElegirDocumento(EstadoPrograma& estado, InterfazUsuario& ui);
 
-// Runs `trabajo` under the hour-glass cursor. Whatever ends it, the cursor is
+// Reserves the working directory (ReservarTrabajo) and runs `trabajo` under
+// the hour-glass cursor; while another run holds the directory, its error is
+// shown and false returned at once. Whatever ends it, the cursor is
 // restored and every table component is closed; an error is shown in the
 // error box and false returned (run result and buttons untouched).
 bool EjecutarPasos(EstadoPrograma& estado, InterfazUsuario& ui,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -432,6 +433,34 @@ TEST_F(LoteTest, RestoreBringsBackTheTablesAnImportReplaced) {
   EXPECT_EQ(s.estado, 1);
   EXPECT_THAT(s.err, HasSubstr("La tabla GRUPOST"));
   EXPECT_EQ(Fotografiar(trabajo), antes);
+}
+
+// While another run holds the working directory (its lock file taken as a
+// run takes it), every command that reads or replaces the working tables is
+// refused at once and touches nothing.
+TEST_F(LoteTest, WhileAnotherRunHoldsTheWorkingDirectoryEveryRunIsRefused) {
+  ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM"}).estado, 0);
+  ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM,JT"}).estado, 0);
+  const Instantanea antes = Fotografiar(trabajo);
+  const Instantanea copias = Fotografiar(datos / "trasvelo/copias");
+  TablaRetenida otra(trabajo, ".trasvelo-en-uso", ConFlock{LOCK_EX});
+  ASSERT_TRUE(otra.Abierta());
+  const std::vector<std::vector<std::string>> ordenes = {
+      {"exportar", muestra, "--marcos", "JM"},
+      {"importar", Documento("centro.xml", ReadFile(muestra))},
+      {"restaurar"}};
+  for (const auto& orden : ordenes) {
+    SCOPED_TRACE(orden[0]);
+    const Salida s = Lote(orden);
+    EXPECT_EQ(s.estado, 1);
+    EXPECT_THAT(s.err,
+                HasSubstr("Ya hay otra importación, exportación o restauración en curso en " +
+                          trabajo.string()));
+    EXPECT_EQ(Fotografiar(trabajo), antes);
+    EXPECT_EQ(Fotografiar(datos / "trasvelo/copias"), copias);
+  }
+  otra.Soltar();
+  EXPECT_EQ(Lote({"restaurar"}).estado, 0);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +16,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PasosFixture.h"
+#include "core/Exportacion.h"
 #include "core/MainForm.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
@@ -43,21 +47,44 @@ std::vector<GrupoPrueba> Centro(int profesores) {
           {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JM"}}}};
 }
 
-// The names of the files of a folder.
+// The names of the files of a folder, but the lock file of the runs.
 std::vector<std::string> Nombres(const fs::path& carpeta) {
   std::vector<std::string> nombres;
-  for (const auto& [nombre, contenido] : Fotografiar(carpeta))
-    nombres.push_back(nombre);
+  for (const auto& [nombre, contenido] : Fotografiar(carpeta)) {
+    if (nombre != core::kArchivoReserva)
+      nombres.push_back(nombre);
+  }
   return nombres;
 }
 
-// The files of a folder with their bytes only.
+// The files of a folder with their bytes only, but the lock file of the runs.
 std::map<std::string, std::string> Bytes(const fs::path& carpeta) {
   std::map<std::string, std::string> bytes;
-  for (const auto& [nombre, contenido] : Fotografiar(carpeta))
-    bytes[nombre] = contenido.second;
+  for (const auto& [nombre, contenido] : Fotografiar(carpeta)) {
+    if (nombre != core::kArchivoReserva)
+      bytes[nombre] = contenido.second;
+  }
   return bytes;
 }
+
+// The permission bits of every file of a folder.
+std::map<std::string, fs::perms> Permisos(const fs::path& carpeta) {
+  std::map<std::string, fs::perms> permisos;
+  for (const auto& entrada : fs::directory_iterator(carpeta))
+    permisos[entrada.path().filename().string()] = entrada.symlink_status().permissions();
+  return permisos;
+}
+
+// A user who, once a run has started, does something else meanwhile.
+class InterfazConOtraTarea : public InterfazGuionizada {
+ public:
+  std::function<void()> alEmpezar;
+  void CursorEspera(bool activo) override {
+    InterfazGuionizada::CursorEspera(activo);
+    if (activo && alEmpezar)
+      std::exchange(alEmpezar, nullptr)();
+  }
+};
 
 class CopiasTest : public PasosTest {
  protected:
@@ -106,33 +133,79 @@ TEST_F(CopiasTest, AnImportCopiesWhatItWillReplaceBeforeDroppingIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(copias), fs::directory_iterator()), 1);
 }
 
-TEST_F(CopiasTest, TheLastTenAreKeptInTheOrderOfTheirTimes) {
+TEST_F(CopiasTest, TheLastTenAreKeptInTheOrderTheyWereMade) {
   Importar(Centro(1));
   fs::create_directories(copias);
   WriteFile(copias / "notas.txt", "del usuario");
   fs::create_directories(copias / "otra");
+  // Copies named by local time by earlier versions: older than any numbered
+  // one, so they go first.
+  fs::create_directories(copias / "20991231-235959");
+  fs::create_directories(copias / "20991231-235959-2");
   const auto t0 = std::chrono::system_clock::now();
   std::vector<std::string> nombres;
   for (int i = 0; i < 12; ++i) {
-    // Two copies in the same second take a number; -10 sorts after -9.
-    const auto cuando = t0 + std::chrono::seconds(i < 11 ? 0 : 1);
+    // Copies in the same second, and the clock put back a day.
+    const auto cuando = t0 + (i < 6 ? 0s : -24h);
     auto carpeta = core::CopiarTablas(copias, trabajo.path(), cuando);
     ASSERT_TRUE(carpeta.has_value());
     nombres.push_back(carpeta->filename().string());
   }
-  EXPECT_EQ(nombres[1], nombres[0] + "-2");
-  EXPECT_EQ(nombres[10], nombres[0] + "-11");
+  EXPECT_EQ(nombres[0].substr(0, 7), "000001-");
+  EXPECT_EQ(nombres[11].substr(0, 7), "000012-");
+  EXPECT_EQ(nombres[0].substr(7), nombres[1].substr(7));
   std::vector<std::string> quedan;
   for (const auto& carpeta : core::ListarCopias(copias))
     quedan.push_back(carpeta.filename().string());
   EXPECT_EQ(quedan, std::vector<std::string>(nombres.begin() + 2, nombres.end()));
+  EXPECT_FALSE(fs::exists(copias / "20991231-235959"));
   EXPECT_TRUE(fs::exists(copias / "notas.txt"));
   EXPECT_TRUE(fs::exists(copias / "otra"));
 }
 
+// Names and order do not depend on the time zone: a copy made under a zone
+// 25 hours behind the one of the earlier copies is still the newest, kept,
+// and the one restored.
+TEST_F(CopiasTest, ACopyMadeUnderAnotherTimeZoneIsTheNewest) {
+  const char* antes = std::getenv("TZ");
+  const std::optional<std::string> tz = antes ? std::optional<std::string>(antes) : std::nullopt;
+  auto zona = [](const char* valor) {
+    if (valor != nullptr)
+      ::setenv("TZ", valor, 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  };
+  using namespace std::chrono;
+  const sys_seconds t0 = sys_days{2026y / 12 / 13} + 6h + 15min;
+  zona("KIR-14");  // 14 hours ahead of UTC
+  Importar(Centro(1));
+  for (int i = 0; i < 11; ++i) {
+    auto carpeta = core::CopiarTablas(copias, trabajo.path(), t0 + seconds(i));
+    ASSERT_TRUE(carpeta.has_value());
+    EXPECT_EQ(carpeta->filename().string().substr(6),
+              "-20261213-0615" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z");
+  }
+  Importar(Centro(3));
+  const auto tablas = Bytes(trabajo.path());
+  zona("SST11");  // 11 hours behind
+  const auto nueva = core::CopiarTablas(copias, trabajo.path(), t0 + 20s);
+  zona(tz ? tz->c_str() : nullptr);
+  ASSERT_TRUE(nueva.has_value());
+  EXPECT_EQ(nueva->filename().string(), "000013-20261213-061520Z");  // the import made one
+  const auto hechas = core::ListarCopias(copias);
+  ASSERT_EQ(hechas.size(), 10u);
+  EXPECT_EQ(hechas.back(), *nueva);
+  Importar(Centro(4));
+  core::RestaurarCopia(hechas.back(), trabajo.path());
+  EXPECT_EQ(Bytes(trabajo.path()), tablas);
+}
+
 TEST_F(CopiasTest, RestoringPutsBackTheExactBytesAndNothingElse) {
   Importar(Centro(2));
-  WriteFile(trabajo / "JORNADAS.DBF", "jornadas");
+  // A table of time frames from an earlier version, which the import
+  // removes.
+  platform::CreateTable(trabajo.path(), "JORNADAS.DBF", {{"CODIGO", platform::FieldType::Text, 4}});
   const auto antes = Bytes(trabajo.path());
   Importar(Centro(5));
   const auto hechas = core::ListarCopias(copias);
@@ -193,6 +266,196 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
   // Once it is closed, the copy goes back.
   core::RestaurarCopia(hechas[0], trabajo.path());
   EXPECT_EQ(Columna("PROFT", "ABREV").size(), 2u);
+}
+
+// A copy is put back only when every file of it can be: anything else in
+// a table's name refuses the whole copy, naming the file.
+TEST_F(CopiasTest, RestoringRefusesABadCopyWholeNamingTheFile) {
+  Importar(Centro(2));
+  Importar(Centro(5));
+  const auto hechas = core::ListarCopias(copias);
+  ASSERT_EQ(hechas.size(), 1u);
+  TempDir fuera;
+  WriteFile(fuera / "privado.txt", "de otro usuario");
+  fs::copy_file(hechas[0] / "PROFT.DBF", fuera / "PROFT.DBF");  // a good table, elsewhere
+  const auto antes = Fotografiar(trabajo.path());
+
+  struct Caso {
+    const char* nombre;
+    const char* archivo;
+    std::function<void(const fs::path&)> estropear;
+  };
+  const std::vector<Caso> casos = {
+      {"half a table", "ASIGT.DBF",
+       [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+      {"the last record missing", "PROFT.DBF",
+       [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) - 2); }},
+      {"a link to a table elsewhere", "PROFT.DBF",
+       [&](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink(fuera / "PROFT.DBF", p);
+       }},
+      {"a link to a private file", "AULAT.DBF",
+       [&](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink(fuera / "privado.txt", p);
+       }},
+      {"a link to /dev/zero", "GRUPOST.DBF",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink("/dev/zero", p);
+       }},
+      {"a FIFO", "PROFT.DBF",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+       }},
+      {"a folder", "CURSOST.DBF",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       }},
+      {"a text file", "PROFT.DBF",
+       [](const fs::path& p) { WriteFile(p, "esto no es una tabla\n"); }},
+      {"an index that is a folder", "DIASHORAST2.MDX",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       }},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    TempDir mala;
+    for (const auto& entrada : fs::directory_iterator(hechas[0]))
+      fs::copy_file(entrada.path(), mala.path() / entrada.path().filename());
+    caso.estropear(mala / caso.archivo);
+    try {
+      core::RestaurarCopia(mala.path(), trabajo.path());
+      ADD_FAILURE() << "restored";
+    } catch (const platform::FileError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(caso.archivo));
+      EXPECT_THAT(e.what(), HasSubstr("No se ha restaurado nada"));
+    }
+    EXPECT_EQ(Fotografiar(trabajo.path()), antes);
+  }
+  // The good copy itself goes back.
+  core::RestaurarCopia(hechas[0], trabajo.path());
+  EXPECT_EQ(Columna("PROFT", "ABREV").size(), 2u);
+}
+
+// The tables' permission bits are kept in the copy and come back with it.
+TEST_F(CopiasTest, PermissionBitsAreKeptInTheCopyAndOnRestore) {
+  Importar(Centro(2));
+  fs::permissions(trabajo / "PROFT.DBF", fs::perms(0640));
+  fs::permissions(trabajo / "AULAT.DBF", fs::perms(0600));
+  fs::permissions(trabajo / "ASIGT.DBF", fs::perms(0444));
+  fs::permissions(trabajo / "DIASHORAST2.MDX", fs::perms(0660));
+  const auto permisos = Permisos(trabajo.path());
+  Importar(Centro(5));
+  const auto hechas = core::ListarCopias(copias);
+  ASSERT_EQ(hechas.size(), 1u);
+  auto enLaCopia = permisos;
+  enLaCopia.erase(core::kArchivoReserva);
+  EXPECT_EQ(Permisos(hechas[0]), enLaCopia);
+  core::RestaurarCopia(hechas[0], trabajo.path());
+  EXPECT_EQ(Permisos(trabajo.path()), permisos);
+}
+
+// What runs killed half-way left: the folder of a copy never finished, and
+// temporary files of tables being written or restored. The next run removes
+// them, and only them.
+TEST_F(CopiasTest, TheNextRunRemovesWhatKilledRunsLeft) {
+  Importar(Centro(2));
+  Importar(Centro(3));
+  ASSERT_EQ(core::ListarCopias(copias).size(), 1u);
+  const std::vector<fs::path> restos = {trabajo / ".AULAT.DBF.PkTK0T",
+                                        trabajo / ".proft.mdx.a1B2c3",
+                                        trabajo / ".PROFT.DBF.restaurando"};
+  const std::vector<fs::path> ajenos = {trabajo / ".AULAT.DBF.demasiado", trabajo / ".notas",
+                                        trabajo / ".SOLUC.txt.abcdef", copias / ".oculta",
+                                        copias / "notas.parcial"};
+  for (const fs::path& p : restos)
+    WriteFile(p, "a medias");
+  for (const fs::path& p : ajenos)
+    WriteFile(p, "del usuario");
+  for (const char* parcial : {".000002-20261213-061500Z.parcial", ".20261213-061500.parcial"}) {
+    fs::create_directories(copias / parcial);
+    WriteFile(copias / parcial / "PROFT.DBF", "a medias");
+  }
+
+  Importar(Centro(4));
+  ASSERT_EQ(estado.resultado, 1);
+  for (const fs::path& p : restos)
+    EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : ajenos)
+    EXPECT_TRUE(fs::exists(p)) << p;
+  std::vector<std::string> enCopias;
+  for (const auto& entrada : fs::directory_iterator(copias))
+    enCopias.push_back(entrada.path().filename().string());
+  std::sort(enCopias.begin(), enCopias.end());
+  ASSERT_EQ(enCopias.size(), 4u);
+  EXPECT_EQ(enCopias[0], ".oculta");
+  EXPECT_EQ(enCopias[1].substr(0, 7), "000001-");
+  EXPECT_EQ(enCopias[2].substr(0, 7), "000002-");
+  EXPECT_EQ(enCopias[3], "notas.parcial");
+}
+
+// One run at a time per working directory: while an import runs, another
+// import, an export and a restore there are refused at once, and the first
+// run completes with its whole copy.
+TEST_F(CopiasTest, OneRunAtATimePerWorkingDirectory) {
+  Importar(Centro(2));
+  const auto tablas = Bytes(trabajo.path());
+  Importar(Centro(3));
+  const auto primera = core::ListarCopias(copias);
+  ASSERT_EQ(primera.size(), 1u);
+  const auto antes = Bytes(trabajo.path());
+  WriteFile(documentos / "otro.xml", DocumentoXml(Centro(7)));
+
+  InterfazConOtraTarea usuario;
+  std::vector<std::string> rechazos;
+  usuario.alEmpezar = [&] {
+    auto otra = [&](const std::function<void(core::EstadoPrograma&, InterfazGuionizada&)>& correr) {
+      core::EstadoPrograma otro(core::Directorios{trabajo.path(), programa.path(), copias});
+      InterfazGuionizada ui2;
+      ui2.archivos.push_back(documentos / "otro.xml");
+      correr(otro, ui2);
+      EXPECT_EQ(otro.resultado, 0);
+      EXPECT_EQ(ui2.Veces("DesactivarBotones"), 0);
+      EXPECT_EQ(ui2.Veces("Cursor: 1"), 0);
+      const auto errores = ui2.Errores();
+      rechazos.push_back(errores.size() == 1 ? errores[0] : "");
+    };
+    otra([](core::EstadoPrograma& e, InterfazGuionizada& u) { core::BExportarClick(e, u); });
+    otra([](core::EstadoPrograma& e, InterfazGuionizada& u) { core::BImportarClick(e, u); });
+    try {
+      core::RestaurarCopia(primera[0], trabajo.path());
+      rechazos.push_back("");
+    } catch (const platform::FileError& e) {
+      rechazos.push_back(e.what());
+    }
+  };
+  WriteFile(documentos / "centro.xml", DocumentoXml(Centro(5)));
+  usuario.archivos.push_back(documentos / "centro.xml");
+  estado.directorios.copias = copias;
+  core::BExportarClick(estado, usuario);
+
+  ASSERT_EQ(rechazos.size(), 3u);
+  for (const std::string& rechazo : rechazos) {
+    EXPECT_THAT(rechazo, HasSubstr("Ya hay otra importación, exportación o restauración en "
+                                   "curso en " +
+                                   trabajo.path().string()));
+  }
+  EXPECT_EQ(usuario.Mensajes(), std::vector<std::string>{"Proceso finalizado"});
+  EXPECT_EQ(Columna("PROFT", "ABREV").size(), 5u);
+  const auto hechas = core::ListarCopias(copias);
+  ASSERT_EQ(hechas.size(), 2u);
+  EXPECT_EQ(Bytes(hechas[1]), antes);
+  EXPECT_FALSE(fs::exists(documentos / "ResultadoVelmosotro.xml"));
+
+  // Once it has ended, the next run may start.
+  core::RestaurarCopia(primera[0], trabajo.path());
+  EXPECT_EQ(Bytes(trabajo.path()), tablas);
 }
 
 TEST_F(CopiasTest, AFailedCopyStopsTheImportBeforeAnyTableIsDropped) {

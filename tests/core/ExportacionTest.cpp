@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
@@ -622,17 +623,19 @@ TEST_F(ExportacionTest, CompletaEnAmbosModos) {
 TEST_F(ExportacionTest, NoCambiaNingunaTabla) {
   CrearTablas(trabajo.path(),
               Con(Base(), {{"SOLUC", {Entrada("P1", "1", "1", "0", "MAT", "1A", "", "A1")}}}));
-  std::map<std::string, std::string> antes;
-  for (const auto& e : fs::directory_iterator(trabajo.path())) {
-    antes[e.path().filename().string()] = ReadFile(e.path());
-  }
+  // Every file but the lock file that the run held.
+  auto tablas = [&] {
+    std::map<std::string, std::string> bytes;
+    for (const auto& e : fs::directory_iterator(trabajo.path())) {
+      if (e.path().filename() != core::kArchivoReserva)
+        bytes[e.path().filename().string()] = ReadFile(e.path());
+    }
+    return bytes;
+  };
+  const auto antes = tablas();
   Exportar(Archivo(DocumentoNormal()));
   ASSERT_EQ(estado.resultado, 1);
-  std::map<std::string, std::string> despues;
-  for (const auto& e : fs::directory_iterator(trabajo.path())) {
-    despues[e.path().filename().string()] = ReadFile(e.path());
-  }
-  EXPECT_TRUE(antes == despues);
+  EXPECT_TRUE(antes == tablas());
 }
 
 TEST_F(ExportacionTest, DialogoCanceladoUsaElArchivoAnteriorYReemplazaLaSalida) {

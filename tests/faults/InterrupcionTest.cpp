@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Fallos.h"
+#include "core/CopiasSeguridad.h"
 
 namespace trasvelo::test {
 namespace {
@@ -57,6 +58,45 @@ TEST_F(FallosTest, AnImportKilledAtAnyPointLeavesReadableTables) {
   Importar();
   EXPECT_TRUE(Completada());
   EXPECT_THAT(ErroresDeLectura(trabajo.path()), IsEmpty());
+}
+
+// Runs killed while they copy the tables or write them leave hidden
+// folders and files behind; the next run removes them, and every copy that
+// is listed holds whole tables.
+TEST_F(FallosTest, WhatKilledRunsLeaveTheNextRunRemoves) {
+  TempDir datos;
+  const fs::path copias = datos / "copias";
+  estado->directorios.copias = copias;
+  Importar();
+  ASSERT_TRUE(Completada());
+  const auto inicio = Reloj::now();
+  Importar();  // the first one with a copy
+  ASSERT_TRUE(Completada());
+  const auto duracion =
+      std::chrono::duration_cast<std::chrono::microseconds>(Reloj::now() - inicio);
+
+  std::mt19937 azar(20261213);
+  std::uniform_int_distribution<long> momento(0, duracion.count());
+  for (int vez = 0; vez < 20; ++vez)
+    MatarTras(std::chrono::microseconds(momento(azar)), [this] { Importar(); });
+  Importar();
+  EXPECT_TRUE(Completada());
+
+  auto ocultos = [](const fs::path& dir) {
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(dir)) {
+      const std::string nombre = entrada.path().filename().string();
+      if (nombre[0] == '.' && nombre != core::kArchivoReserva)
+        nombres.push_back(nombre);
+    }
+    return nombres;
+  };
+  EXPECT_THAT(ocultos(trabajo.path()), IsEmpty());
+  EXPECT_THAT(ocultos(copias), IsEmpty());
+  const auto hechas = core::ListarCopias(copias);
+  EXPECT_GE(hechas.size(), 2u);
+  for (const fs::path& copia : hechas)
+    EXPECT_THAT(ErroresDeLectura(copia), IsEmpty()) << copia;
 }
 
 }  // namespace
