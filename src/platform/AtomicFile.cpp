@@ -27,6 +27,8 @@ std::string SystemMessage(int err) {
       ErrorPlace{target.string(), {}, -1, {}});
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
@@ -42,8 +44,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

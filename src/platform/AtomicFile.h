@@ -11,6 +11,10 @@ namespace trasvelo::platform {
 // is removed, the old file stays as it was, and FileError names the target.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Writes all of `bytes` to the descriptor `fd`, however many calls it takes;
+// false, errno telling why, when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Reads a whole file; FileError naming it when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& file);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
@@ -46,20 +47,6 @@ Entry FromStat(std::string name, const fs::path& path, const struct stat& st) {
   entry.notRegular = KindOf(path, st.st_mode);
   entry.size = entry.regular ? static_cast<uintmax_t>(st.st_size) : 0;
   return entry;
-}
-
-bool WriteAll(int fd, const char* p, size_t left) {
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -230,7 +217,7 @@ std::optional<std::string> CopyFileSynced(const fs::path& from, const fs::path& 
     }
     if (n == 0)
       break;
-    if (!WriteAll(out, block, static_cast<size_t>(n)))
+    if (!WriteAll(out, std::string_view(block, static_cast<size_t>(n))))
       return fail("no se puede escribir " + to.string(), errno);
   }
   // The copy's mode is the original's, not the umask's.
