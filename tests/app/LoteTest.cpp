@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,44 +36,63 @@ struct Salida {
   std::string err;
 };
 
+// `programa` started with these arguments and WINEPREFIX set to `prefijo`,
+// its standard output and error going to files of its own.
+class Proceso {
+ public:
+  Proceso(const fs::path& programa, const std::vector<std::string>& argumentos,
+          const fs::path& prefijo) {
+    pid_ = fork();
+    if (pid_ < 0)
+      std::abort();
+    if (pid_ == 0) {
+      int fo = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int fe = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int fi = open("/dev/null", O_RDONLY);
+      if (fo < 0 || fe < 0 || fi < 0)
+        _exit(126);
+      dup2(fi, 0);
+      dup2(fo, 1);
+      dup2(fe, 2);
+      setenv("WINEPREFIX", prefijo.c_str(), 1);
+      // A run that waits forever ends as failed instead of holding the suite.
+      alarm(600);
+      std::vector<char*> argv;
+      std::string nombre = programa.string();
+      argv.push_back(nombre.data());
+      std::vector<std::string> copia = argumentos;
+      for (auto& a : copia)
+        argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(nombre.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  Proceso(const Proceso&) = delete;
+  Proceso& operator=(const Proceso&) = delete;
+
+  // Waits for its end.
+  Salida Esperar() {
+    int estado = 0;
+    waitpid(pid_, &estado, 0);
+    Salida s;
+    s.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    s.out = ReadFile(out_);
+    s.err = ReadFile(err_);
+    return s;
+  }
+
+ private:
+  TempDir capturas_;
+  fs::path out_ = capturas_ / "out";
+  fs::path err_ = capturas_ / "err";
+  pid_t pid_ = -1;
+};
+
 // Runs `programa` with these arguments and WINEPREFIX set to `prefijo`.
 Salida Ejecutar(const fs::path& programa, const std::vector<std::string>& argumentos,
                 const fs::path& prefijo) {
-  TempDir capturas;
-  const fs::path out = capturas / "out";
-  const fs::path err = capturas / "err";
-  pid_t pid = fork();
-  if (pid < 0)
-    std::abort();
-  if (pid == 0) {
-    int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int fi = open("/dev/null", O_RDONLY);
-    if (fo < 0 || fe < 0 || fi < 0)
-      _exit(126);
-    dup2(fi, 0);
-    dup2(fo, 1);
-    dup2(fe, 2);
-    setenv("WINEPREFIX", prefijo.c_str(), 1);
-    // A run that waits forever ends as failed instead of holding the suite.
-    alarm(600);
-    std::vector<char*> argv;
-    std::string nombre = programa.string();
-    argv.push_back(nombre.data());
-    std::vector<std::string> copia = argumentos;
-    for (auto& a : copia)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(nombre.c_str(), argv.data());
-    _exit(127);
-  }
-  int estado = 0;
-  waitpid(pid, &estado, 0);
-  Salida s;
-  s.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-  s.out = ReadFile(out);
-  s.err = ReadFile(err);
-  return s;
+  return Proceso(programa, argumentos, prefijo).Esperar();
 }
 
 // An exchange document with these time frames (code and name) and one slot
@@ -461,6 +482,49 @@ TEST_F(LoteTest, WhileAnotherRunHoldsTheWorkingDirectoryEveryRunIsRefused) {
   }
   otra.Soltar();
   EXPECT_EQ(Lote({"restaurar"}).estado, 0);
+}
+
+// Two imports started together on one working directory: each either is
+// refused at once or completes with a whole copy of the tables it replaced,
+// and the tables left are those of one document, never a mix.
+TEST_F(LoteTest, TwoImportsStartedTogetherNeverMixOrLoseTheirCopies) {
+  const std::vector<std::vector<std::string>> ordenes = {
+      {"exportar", Documento("uno.xml", DocumentoConMarcos({"JM"}))},
+      {"exportar", muestra, "--marcos", "JM,JT"}};
+  std::vector<std::map<std::string, std::string>> solas;
+  for (const auto& orden : ordenes) {
+    ASSERT_EQ(Lote(orden).estado, 0);
+    solas.push_back(Bytes(trabajo));
+  }
+  const fs::path copias = datos / "trasvelo/copias";
+  for (int vez = 0; vez < 8; ++vez) {
+    SCOPED_TRACE("try " + std::to_string(vez));
+    const auto antes = Bytes(trabajo);
+    const size_t hechas = Fotografiar(copias).size();
+    Proceso a(TRASVELO_LOTE, ordenes[0], prefijo.path());
+    Proceso b(TRASVELO_LOTE, ordenes[1], prefijo.path());
+    const Salida sa = a.Esperar();
+    const Salida sb = b.Esperar();
+    int completadas = 0;
+    for (const Salida* s : {&sa, &sb}) {
+      if (s->estado == 0) {
+        ++completadas;
+      } else {
+        EXPECT_EQ(s->estado, 1);
+        EXPECT_THAT(s->err, HasSubstr("Ya hay otra importación")) << s->err;
+      }
+    }
+    EXPECT_GE(completadas, 1);
+    const auto despues = Bytes(trabajo);
+    EXPECT_TRUE(despues == solas[0] || despues == solas[1]);
+    // A copy per completed run; the first one holds the tables as they were.
+    const auto lista = Fotografiar(copias);
+    EXPECT_EQ(lista.size(), std::min<size_t>(hechas + completadas, 10));
+    auto copia = Bytes(copias / std::prev(lista.end(), completadas)->first);
+    auto esperada = antes;
+    esperada.erase(".trasvelo-en-uso");
+    EXPECT_EQ(copia, esperada);
+  }
 }
 
 }  // namespace
