@@ -88,11 +88,11 @@ std::optional<ClaveCopia> ClaveDeCopia(const std::string& nombre) {
   return ClaveCopia{0, 0, nombre.substr(0, 15), std::stoul(nombre.substr(16))};
 }
 
-// A folder that a copy was built in: hidden, ".<name>.parcial".
+// A folder that a copy was built in: ".<name of a copy>.parcial".
 bool EsCarpetaParcial(const std::string& nombre) {
   const std::string fin = ".parcial";
-  return nombre.size() > 1 + fin.size() && nombre[0] == '.' &&
-         nombre.compare(nombre.size() - fin.size(), fin.size(), fin) == 0;
+  return nombre.size() > 1 + fin.size() && nombre[0] == '.' && nombre.ends_with(fin) &&
+         ClaveDeCopia(nombre.substr(1, nombre.size() - 1 - fin.size()));
 }
 
 // A file a table was being written to when its run ended: ".<file>.XXXXXX"

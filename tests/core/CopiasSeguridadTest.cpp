@@ -371,11 +371,13 @@ TEST_F(CopiasTest, TheNextRunRemovesWhatKilledRunsLeft) {
   const std::vector<fs::path> restos = {trabajo / ".AULAT.DBF.PkTK0T",
                                         trabajo / ".proft.mdx.a1B2c3",
                                         trabajo / ".PROFT.DBF.restaurando"};
-  const std::vector<fs::path> ajenos = {trabajo / ".AULAT.DBF.demasiado", trabajo / ".notas",
-                                        trabajo / ".SOLUC.txt.abcdef", copias / ".oculta",
-                                        copias / "notas.parcial"};
+  const std::vector<fs::path> ajenos = {
+      trabajo / ".AULAT.DBF.demasiado", trabajo / ".notas",
+      trabajo / ".SOLUC.txt.abcdef",    copias / ".oculta",
+      copias / "notas.parcial",         copias / ".mias.parcial/a"};
   for (const fs::path& p : restos)
     WriteFile(p, "a medias");
+  fs::create_directories(copias / ".mias.parcial");
   for (const fs::path& p : ajenos)
     WriteFile(p, "del usuario");
   for (const char* parcial : {".000002-20261213-061500Z.parcial", ".20261213-061500.parcial"}) {
@@ -393,11 +395,12 @@ TEST_F(CopiasTest, TheNextRunRemovesWhatKilledRunsLeft) {
   for (const auto& entrada : fs::directory_iterator(copias))
     enCopias.push_back(entrada.path().filename().string());
   std::sort(enCopias.begin(), enCopias.end());
-  ASSERT_EQ(enCopias.size(), 4u);
-  EXPECT_EQ(enCopias[0], ".oculta");
-  EXPECT_EQ(enCopias[1].substr(0, 7), "000001-");
-  EXPECT_EQ(enCopias[2].substr(0, 7), "000002-");
-  EXPECT_EQ(enCopias[3], "notas.parcial");
+  ASSERT_EQ(enCopias.size(), 5u);
+  EXPECT_EQ(enCopias[0], ".mias.parcial");
+  EXPECT_EQ(enCopias[1], ".oculta");
+  EXPECT_EQ(enCopias[2].substr(0, 7), "000001-");
+  EXPECT_EQ(enCopias[3].substr(0, 7), "000002-");
+  EXPECT_EQ(enCopias[4], "notas.parcial");
 }
 
 // One run at a time per working directory: while an import runs, another
