@@ -161,15 +161,24 @@ fs::path CarpetaCopiasDelUsuario() {
   return {};
 }
 
-std::vector<fs::path> ArchivosQueReemplaza(const fs::path& trabajo) {
-  std::vector<fs::path> archivos;
+std::vector<fs::path> EntradasQueReemplaza(const fs::path& trabajo) {
+  std::vector<fs::path> entradas;
   std::error_code ec;
   for (fs::directory_iterator it(trabajo, ec), fin; !ec && it != fin; it.increment(ec)) {
-    std::error_code ec2;
-    if (it->is_regular_file(ec2) && TablaDe(it->path()))
-      archivos.push_back(it->path());
+    if (TablaDe(it->path()))
+      entradas.push_back(it->path());
   }
-  std::sort(archivos.begin(), archivos.end());
+  std::sort(entradas.begin(), entradas.end());
+  return entradas;
+}
+
+std::vector<fs::path> ArchivosQueReemplaza(const fs::path& trabajo) {
+  std::vector<fs::path> archivos;
+  for (const fs::path& entrada : EntradasQueReemplaza(trabajo)) {
+    std::error_code ec;
+    if (fs::is_regular_file(entrada, ec))
+      archivos.push_back(entrada);
+  }
   return archivos;
 }
 

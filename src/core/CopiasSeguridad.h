@@ -39,6 +39,9 @@ fs::path CarpetaCopiasDelUsuario();
 // JORNADAS.DBF, each in every spelling present (names compared ignoring
 // ASCII case). Sorted by name.
 std::vector<fs::path> ArchivosQueReemplaza(const fs::path& trabajo);
+// Every entry of the working directory under those names, whatever it is:
+// a FIFO, a folder or a link as well as a file.
+std::vector<fs::path> EntradasQueReemplaza(const fs::path& trabajo);
 
 // Copies those files into a new folder under `raiz` (created when missing),
 // each one whole, with its permission bits, and synced to the disk before

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Comprobaciones.h"
 #include "core/CopiasSeguridad.h"
 #include "core/DocumentoIntercambio.h"
 #include "core/MainForm.h"
@@ -51,6 +52,9 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   }
 
   const bool completado = EjecutarPasos(estado, ui, [&] {
+    // What would stop the steps part-way, where it can be known now, stops
+    // the run before anything is copied or dropped.
+    ComprobarAntesDeImportar(estado);
     // The files the steps will drop or replace are copied first; without a
     // copy nothing is dropped.
     if (estado.directorios.copias) {

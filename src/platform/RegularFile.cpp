@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileLock.h"
+
 namespace trasvelo::platform {
 namespace {
 
@@ -79,6 +81,34 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
   }
   opened.fd = fd;
   return opened;
+}
+
+std::optional<std::string> NotReplaceable(const std::filesystem::path& file) {
+  const OpenedFile opened = OpenRegularFile(file, O_RDWR);
+  if (!opened.notRegular.empty())
+    return opened.notRegular;
+  if (!opened.Ok())
+    return "no se puede escribir (" + opened.Reason() + ")";
+  const bool held = lock::HeldElsewhere(opened.fd);
+  ::close(opened.fd);
+  if (held)
+    return std::string("está en uso por otro programa");
+  return std::nullopt;
+}
+
+std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0)
+    return std::string("no existe (") + std::strerror(errno) + ")";
+  if (!S_ISDIR(st.st_mode))
+    return std::string("no es una carpeta");
+  std::string probe = (folder / ".trasvelo-prueba-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0)
+    return std::string("no admite archivos nuevos (") + std::strerror(errno) + ")";
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return std::nullopt;
 }
 
 }  // namespace trasvelo::platform

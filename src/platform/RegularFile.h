@@ -30,4 +30,15 @@ struct OpenedFile {
 // `flags` as for open(2), without O_CREAT.
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
 
+// Nothing when `file` could be replaced now: a regular file (links
+// followed) that this user can open for writing and that no other program
+// holds. Otherwise why not, in words that follow "it" in a message. Asked
+// of the file itself, not of its permission bits, so that a read-only file
+// system, a file mounted read-only and a user without the right all count.
+std::optional<std::string> NotReplaceable(const std::filesystem::path& file);
+
+// Nothing when this user can make a file in `folder` now: one is made and
+// removed again. Otherwise why not, in words that follow "it".
+std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder);
+
 }  // namespace trasvelo::platform

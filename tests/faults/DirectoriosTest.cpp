@@ -2,9 +2,15 @@
 // should be.
 #include <gmock/gmock.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "Fallos.h"
 #include "core/MainForm.h"
 #include "platform/Error.h"
+#include "support/TablaRetenida.h"
 
 namespace trasvelo::test {
 namespace {
@@ -40,6 +46,112 @@ TEST_F(FallosTest, AFolderInPlaceOfATable) {
   Exportar();
   ComprobarFallo((trabajo / "SOLUC.DBF").string());
   EXPECT_FALSE(fs::exists(Salida(muestra)));
+}
+
+// One file mounted read-only over itself: nobody, root included, can write
+// it, while its folder stays writable.
+class ArchivoSoloLectura {
+ public:
+  explicit ArchivoSoloLectura(fs::path archivo) : archivo_(std::move(archivo)) {
+    montado_ = ::mount(archivo_.c_str(), archivo_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (montado_ && ::mount(nullptr, archivo_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                            nullptr) != 0) {
+      ::umount2(archivo_.c_str(), MNT_DETACH);
+      montado_ = false;
+    }
+  }
+  ~ArchivoSoloLectura() {
+    if (montado_)
+      ::umount2(archivo_.c_str(), MNT_DETACH);
+  }
+  ArchivoSoloLectura(const ArchivoSoloLectura&) = delete;
+  ArchivoSoloLectura& operator=(const ArchivoSoloLectura&) = delete;
+  bool Montado() const { return montado_; }
+
+ private:
+  fs::path archivo_;
+  bool montado_ = false;
+};
+
+// What would stop the import part-way is found before anything is dropped:
+// a level table that is no table, a working table that this user cannot
+// replace or another program holds, a name that is no file at all. The run
+// ends naming the file and every working table stays as it was.
+TEST_F(FallosTest, WhatWouldStopTheImportPartWayStopsItBeforeAnyTableChanges) {
+  const fs::path niveles = programa / "NIVELLARI.dbf";
+  const std::string nivelesBuenos = ReadFile(niveles);
+  const auto enLugarDe = [](const fs::path& archivo, const std::function<void()>& poner) {
+    return [archivo, poner] {
+      fs::remove(archivo);
+      poner();
+    };
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    std::string nombra;
+    std::string dice;
+  };
+  const std::vector<Caso> casos = {
+      {"an empty level table", [&] { WriteFile(niveles, ""); }, "NIVELLARI", "vacío"},
+      {"a FIFO as the level table",
+       enLugarDe(niveles, [&] { ASSERT_EQ(::mkfifo(niveles.c_str(), 0644), 0); }), "NIVELLARI",
+       "FIFO"},
+      {"a folder as the level table", enLugarDe(niveles, [&] { fs::create_directory(niveles); }),
+       "NIVELLARI", "carpeta"},
+      {"/dev/zero as the level table",
+       enLugarDe(niveles, [&] { fs::create_symlink("/dev/zero", niveles); }), "NIVELLARI",
+       "dispositivo"},
+      {"a FIFO named like a working table",
+       enLugarDe(trabajo / "ASIGT.DBF",
+                 [&] { ASSERT_EQ(::mkfifo((trabajo / "ASIGT.DBF").c_str(), 0644), 0); }),
+       (trabajo / "ASIGT.DBF").string(), "FIFO"},
+      {"/dev/zero named like a working table",
+       enLugarDe(trabajo / "PERIODOS.DBF",
+                 [&] { fs::create_symlink("/dev/zero", trabajo / "PERIODOS.DBF"); }),
+       (trabajo / "PERIODOS.DBF").string(), "dispositivo"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fs::remove_all(niveles);
+    WriteFile(niveles, nivelesBuenos);
+    Importar();
+    ASSERT_TRUE(Completada());
+    caso.preparar();
+    const Instantanea antes = Fotografiar(trabajo.path());
+    estado->resultado = 0;
+    Importar();
+    ComprobarFallo(caso.nombra);
+    EXPECT_THAT(ui.Errores(), ::testing::Contains(::testing::HasSubstr(caso.dice)));
+    EXPECT_TRUE(Fotografiar(trabajo.path()) == antes) << "the working tables changed";
+    fs::remove_all(trabajo / "ASIGT.DBF");
+    fs::remove_all(trabajo / "PERIODOS.DBF");
+  }
+  fs::remove_all(niveles);
+  WriteFile(niveles, nivelesBuenos);
+
+  // Held by another program, and mounted read-only: neither can be
+  // replaced, root or not.
+  Importar();
+  ASSERT_TRUE(Completada());
+  {
+    const Instantanea antes = Fotografiar(trabajo.path());
+    TablaRetenida otro(trabajo.path(), "GRUPOST.DBF", platform::OpenMode::Shared);
+    ASSERT_TRUE(otro.Abierta());
+    estado->resultado = 0;
+    Importar();
+    ComprobarFallo((trabajo / "GRUPOST.DBF").string());
+    EXPECT_TRUE(Fotografiar(trabajo.path()) == antes) << "the working tables changed";
+  }
+  ArchivoSoloLectura soloLectura(trabajo / "ASIGT.DBF");
+  if (!soloLectura.Montado()) {
+    GTEST_SKIP() << "cannot mount a file here";
+  }
+  const Instantanea antes = Fotografiar(trabajo.path());
+  estado->resultado = 0;
+  Importar();
+  ComprobarFallo((trabajo / "ASIGT.DBF").string());
+  EXPECT_TRUE(Fotografiar(trabajo.path()) == antes) << "the working tables changed";
 }
 
 // A working directory on a file system mounted read-only: the import stops

@@ -57,8 +57,11 @@ std::vector<std::filesystem::path> CorpusFiles(std::string_view name) {
 Instantanea Fotografiar(const std::filesystem::path& dir) {
   Instantanea foto;
   for (const auto& entrada : std::filesystem::directory_iterator(dir)) {
-    foto[entrada.path().filename().string()] = {entrada.last_write_time(),
-                                                ReadFile(entrada.path())};
+    // What is no regular file (a FIFO, a link to a device) is never read:
+    // it might not end.
+    foto[entrada.path().filename().string()] = {
+        entrada.last_write_time(),
+        entrada.is_regular_file() ? ReadFile(entrada.path()) : "<no es un archivo normal>"};
   }
   return foto;
 }
