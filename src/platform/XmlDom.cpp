@@ -300,14 +300,53 @@ class RefusingLoader {
   xmlExternalEntityLoader previous_;
 };
 
+// The whitespace-only text children of every element whose content is
+// elements only (with comments or instructions between them): the
+// indentation, no node a reader wants. An element that holds text of its
+// own, or no element at all, keeps all its text, blanks included: that is a
+// value. Freed at once; no handle to them exists yet.
+void DropLayoutWhitespace(xmlDocPtr doc) {
+  std::vector<xmlNodePtr> pending;
+  for (xmlNodePtr c = doc->children; c != nullptr; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE)
+      pending.push_back(c);
+  }
+  while (!pending.empty()) {
+    xmlNodePtr n = pending.back();
+    pending.pop_back();
+    bool holdsElements = false;
+    bool holdsText = false;
+    for (xmlNodePtr c = n->children; c != nullptr; c = c->next) {
+      if (c->type == XML_ELEMENT_NODE) {
+        holdsElements = true;
+        pending.push_back(c);
+      } else if (c->type == XML_CDATA_SECTION_NODE ||
+                 (c->type == XML_TEXT_NODE && !xmlIsBlankNode(c))) {
+        holdsText = true;
+      }
+    }
+    if (!holdsElements || holdsText)
+      continue;
+    for (xmlNodePtr c = n->children; c != nullptr;) {
+      xmlNodePtr next = c->next;
+      if (c->type == XML_TEXT_NODE && xmlIsBlankNode(c)) {
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+      }
+      c = next;
+    }
+  }
+}
+
 // Parses `bytes`; the document or nullptr with the reason in `error`.
 // NOENT makes the parser substitute entities itself (so they are subject to
 // its checks and to ours) instead of leaving references to expand later;
 // NONET and the loader keep it off the network and the disk. The DTD is
 // never loaded, validated or used for defaults, and XInclude is not run.
-// NOBLANKS drops the whitespace-only text between elements, as the
-// program's documents were always read: the first child of an element is
-// its first element, however the file is indented.
+// The layout whitespace between elements is dropped afterwards
+// (DropLayoutWhitespace), so that the first child of an element is its first
+// element however the file is indented; the parser's own option for that
+// guesses, and drops a value's leading blank when a comment follows it.
 // Without `tree` the bytes are only checked: the parser reads them as
 // strictly as ever, but no node is made, and the document comes back empty.
 xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error, bool tree = true) {
@@ -356,11 +395,14 @@ xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error, boo
     RefusingLoader loader;
     QuietGenericErrors quiet(generic);
     doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), url, nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOBLANKS);
+                            XML_PARSE_NONET | XML_PARSE_NOENT);
   }
   if (doc != nullptr && (state.refused || !ctxt->wellFormed)) {
     xmlFreeDoc(doc);
     doc = nullptr;
+  }
+  if (doc != nullptr && tree) {
+    DropLayoutWhitespace(doc);
   }
   if (doc == nullptr) {
     error = !state.firstError.empty() ? state.firstError
@@ -592,9 +634,17 @@ std::string XmlNode::Name() const {
 }
 
 std::string XmlNode::Text() const {
+  size_t lost = 0;
+  return Text(lost);
+}
+
+std::string XmlNode::Text(size_t& lost) const {
   if (node_ == nullptr) {
     return {};
   }
+  const auto convert = [&lost](const xmlChar* text) {
+    return text == nullptr ? std::string() : Utf8To1252(reinterpret_cast<const char*>(text), lost);
+  };
   // A value is an element with one text child, or none: its text is that
   // child's, read in place instead of gathered into a copy.
   if (xmlNodePtr n = N(node_); n->type == XML_ELEMENT_NODE) {
@@ -603,11 +653,21 @@ std::string XmlNode::Text() const {
       return {};
     }
     if (c->next == nullptr && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) {
-      return c->content == nullptr ? std::string() : FromXml(c->content);
+      return convert(c->content);
     }
   }
   xmlChar* content = xmlNodeGetContent(N(node_));
-  std::string text = FromXml(content);
+  std::string text = convert(content);
+  xmlFree(content);
+  return text;
+}
+
+std::string XmlNode::TextUtf8() const {
+  if (node_ == nullptr) {
+    return {};
+  }
+  xmlChar* content = xmlNodeGetContent(N(node_));
+  std::string text = content == nullptr ? std::string() : reinterpret_cast<const char*>(content);
   xmlFree(content);
   return text;
 }

@@ -25,6 +25,11 @@ class XmlNode {
   std::string Name() const;
   // All descendant text, in document order.
   std::string Text() const;
+  // The same, adding to `lost` the characters that program text cannot
+  // hold (each read as '?').
+  std::string Text(size_t& lost) const;
+  // All descendant text as the document holds it (UTF-8).
+  std::string TextUtf8() const;
   // Replaces the element's content by that text.
   void SetText(std::string_view text);
   // Attributes are written in the order first set.

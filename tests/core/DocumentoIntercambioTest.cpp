@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trasvelo::core {
@@ -104,6 +105,15 @@ TEST(DocumentoIntercambio, RecordsOfAGroupAndTheirValuesByPosition) {
                  "</grupo_datos>"),
        "A\"B",
        {{"q"}}},
+      {"a blank next to a comment belongs to the value, in any layout",
+       Documento("<grupo_datos seq=\"EMPLEADOS\">\n  <grupo_datos>\n"
+                 "    <dato nombre_dato=\"DES_APELLIDO1\"> <!-- nota -->P\xC3\xA9rez</dato>\n"
+                 "    <dato><!-- a --> <!-- b -->\n</dato>\n"
+                 "    <dato> <![CDATA[ x ]]> </dato>\n"
+                 "    <dato>\n<!-- c -->\n</dato>\n"
+                 "  </grupo_datos>\n</grupo_datos>"),
+       "EMPLEADOS",
+       {{" P\xE9rez", " \n", "  x  ", "\n\n"}}},
       {"indented file",
        "<SERVICIO>\n  <BLOQUE_DATOS>\n    <grupo_datos seq=\"TRAMOS_HORARIOS\">\n"
        "      <grupo_datos>\n        <dato>1</dato>\n        <dato>08:00</dato>\n"
@@ -116,6 +126,27 @@ TEST(DocumentoIntercambio, RecordsOfAGroupAndTheirValuesByPosition) {
     platform::XmlDocument documento;
     documento.LoadFromMemory(c.xml);
     EXPECT_EQ(Leer(documento, c.seq), c.esperado);
+  }
+}
+
+// The export's academic year is the text of the first child of the data
+// block: the indentation before it is no child, a blank inside it is text.
+TEST(DocumentoIntercambio, FirstChildOfTheDataBlock) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {Documento("<dato> <!-- x --> ABC </dato><grupo_datos seq=\"MATERIAS\"/>"), "  ABC "},
+      {"<SERVICIO>\n  <BLOQUE_DATOS>\n    <grupo_datos seq=\"ANNO_ACADEMICO\">\n"
+       "      <dato> <!-- x --> ABC </dato>\n    </grupo_datos>\n  </BLOQUE_DATOS>\n"
+       "</SERVICIO>\n",
+       "  ABC "},
+  };
+  for (const auto& [xml, texto] : casos) {
+    SCOPED_TRACE(xml);
+    platform::XmlDocument documento;
+    ASSERT_TRUE(documento.LoadFromMemory(xml));
+    const platform::XmlNode primero =
+        documento.SelectSingleNode("/SERVICIO/BLOQUE_DATOS").FirstChild();
+    EXPECT_NE(primero.Name(), "#text");
+    EXPECT_EQ(primero.Text(), texto);
   }
 }
 

@@ -264,6 +264,13 @@ TEST(XmlDomQuery, WhitespaceBetweenElementsIsNotANode) {
   ASSERT_TRUE(doc.LoadFromMemory("<r><dato>  </dato></r>"));
   EXPECT_EQ(doc.SelectSingleNode("/r/dato").Text(), "  ");
   EXPECT_FALSE(doc.SelectSingleNode("/r/dato").FirstChild().FirstChild());
+  // So is every text of an element without element children, a blank next
+  // to a comment included; only the layout between elements goes.
+  ASSERT_TRUE(doc.LoadFromMemory("<r>\n  <a> <!-- n -->P</a>\n  <b>\n<!-- n --> </b>\n</r>"));
+  EXPECT_EQ(doc.SelectSingleNode("/r/a").Text(), " P");
+  EXPECT_EQ(doc.SelectSingleNode("/r/b").Text(), "\n ");
+  EXPECT_EQ(doc.DocumentElement().FirstChild().Name(), "a");
+  EXPECT_EQ(doc.SelectNodes("/r/node()").Length(), 2u);
 }
 
 TEST(XmlDomText, TextIsAllDescendantTextInWindows1252) {
