@@ -18,9 +18,19 @@ std::optional<std::filesystem::path> InterfazLote::ElegirArchivo(const core::Dia
   return archivo_;
 }
 
+std::string ParaTerminal(const std::string& texto) {
+  std::string salida;
+  size_t inicio = 0;
+  for (size_t fin; (fin = texto.find("\r\n", inicio)) != std::string::npos; inicio = fin + 2) {
+    salida += platform::EscapeControls(std::string_view(texto).substr(inicio, fin - inicio), "\n");
+    salida += "\r\n";
+  }
+  return salida + platform::EscapeControls(std::string_view(texto).substr(inicio), "\n");
+}
+
 void InterfazLote::MostrarMensaje(const std::string& texto) {
   std::FILE* out = texto == core::mensajes::kProcesoFinalizado ? stdout : stderr;
-  std::fprintf(out, "%s\n", texto.c_str());
+  std::fprintf(out, "%s\n", ParaTerminal(texto).c_str());
   std::fflush(out);
 }
 
@@ -31,13 +41,13 @@ void InterfazLote::MostrarInforme(const std::string& texto, const core::Informe&
 
 void InterfazLote::MostrarAvisos(const core::Informe& informe) {
   for (const core::Aviso& aviso : informe.Avisos()) {
-    std::fprintf(stderr, "Aviso: %s\n", core::Informe::Linea(aviso).c_str());
+    std::fprintf(stderr, "Aviso: %s\n", ParaTerminal(core::Informe::Linea(aviso)).c_str());
   }
   std::fflush(stderr);
 }
 
 void InterfazLote::MostrarError(const std::string& texto) {
-  std::fprintf(stderr, "Error: %s\n", texto.c_str());
+  std::fprintf(stderr, "Error: %s\n", ParaTerminal(texto).c_str());
   std::fflush(stderr);
 }
 

@@ -13,6 +13,11 @@
 // time frames come from --marcos. It never prompts.
 namespace trasvelo::app {
 
+// Text for the terminal: data of documents and tables may hold control
+// characters (an escape sequence), shown escaped; the line breaks of the
+// messages' own (LF or CR LF) stay.
+std::string ParaTerminal(const std::string& texto);
+
 class InterfazLote : public core::InterfazUsuario {
  public:
   InterfazLote(std::filesystem::path archivo, std::optional<std::vector<std::string>> marcos);

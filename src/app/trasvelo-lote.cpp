@@ -62,7 +62,7 @@ constexpr const char* kUso =
 
 int Uso(const std::string& problema) {
   if (!problema.empty())
-    std::fprintf(stderr, "trasvelo-lote: %s\n\n", problema.c_str());
+    std::fprintf(stderr, "trasvelo-lote: %s\n\n", trasvelo::app::ParaTerminal(problema).c_str());
   std::fputs(kUso, stderr);
   return 2;
 }
@@ -175,6 +175,44 @@ int ProbarExportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   return 0;
 }
 
+// Whether two paths name one file: the same file when both exist (links
+// included), or the same path once made absolute and resolved.
+bool MismoArchivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec))
+    return fs::equivalent(a, b, ec);
+  const auto resuelto = [](const fs::path& p) {
+    std::error_code e;
+    fs::path r = fs::weakly_canonical(fs::absolute(p, e), e);
+    return e ? fs::absolute(p, e).lexically_normal() : r;
+  };
+  return resuelto(a) == resuelto(b);
+}
+
+// The report is written last and over whatever its path names: it may not
+// be the document, the export's output or a file of the working directory
+// (the tables, the host's solution). What is wrong, or nothing.
+std::optional<std::string> InformeNoPermitido(const std::string& informe,
+                                              const std::string& documento) {
+  namespace fs = std::filesystem;
+  using namespace trasvelo;
+  const fs::path ruta(informe);
+  const fs::path doc(documento);
+  if (MismoArchivo(ruta, doc))
+    return "--informe no puede escribir sobre el documento " + documento;
+  const fs::path salida = doc.parent_path() / ("ResultadoVelmos" + doc.filename().string());
+  if (MismoArchivo(ruta, salida))
+    return "--informe no puede escribir sobre el documento de salida " + salida.string();
+  const fs::path trabajo = platform::WorkingDirectory();
+  const fs::path carpeta = ruta.has_parent_path() ? ruta.parent_path() : fs::path(".");
+  if (MismoArchivo(carpeta, trabajo)) {
+    return "--informe no puede escribir en el directorio de trabajo " + trabajo.string() +
+           ", donde están las tablas: elija otra carpeta";
+  }
+  return std::nullopt;
+}
+
 // Puts the newest copy, or the one named, back into the working directory.
 int Restaurar(const std::optional<std::string>& nombre) {
   using namespace trasvelo;
@@ -226,7 +264,7 @@ int main(int argc, char** argv) {
     try {
       return Restaurar(args.size() == 2 ? std::optional(args[1]) : std::nullopt);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Error: %s\n", e.what());
+      std::fprintf(stderr, "Error: %s\n", app::ParaTerminal(e.what()).c_str());
       return 1;
     }
   }
@@ -250,6 +288,11 @@ int main(int argc, char** argv) {
     } else {
       return Uso("argumento no válido '" + args[i] + "'");
     }
+  }
+
+  if (csv) {
+    if (auto problema = InformeNoPermitido(*csv, archivo))
+      return Uso(*problema);
   }
 
   try {
@@ -282,7 +325,7 @@ int main(int argc, char** argv) {
     }
     return estadoSalida;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Error: %s\n", e.what());
+    std::fprintf(stderr, "Error: %s\n", app::ParaTerminal(e.what()).c_str());
     return 1;
   }
 }

@@ -2,6 +2,7 @@
 // working tables of the import, back into an exchange document.
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 #include <filesystem>
@@ -75,8 +76,33 @@ int MinutosDeTexto(std::string texto) {
 
 using Par = std::pair<std::string, std::string>;
 
+// A text field of the current record as the document can hold it. XML 1.0
+// holds no control character but tab, line feed and carriage return, and a
+// NUL would end the text where it stands: those are left out of the value
+// written, and the report says which record and field lost them.
+std::string TextoParaXml(const Table& tabla, std::string_view campo, Informe& informe) {
+  std::string valor = tabla.AsString(campo);
+  const auto noCabe = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+  };
+  if (std::none_of(valor.begin(), valor.end(), noCabe))
+    return valor;
+  std::string escrito = valor;
+  std::erase_if(escrito, noCabe);
+  std::string nombre = tabla.Name();
+  if (nombre.size() > 4 && platform::EqualsIgnoreCase1252(nombre.substr(nombre.size() - 4), ".DBF"))
+    nombre.resize(nombre.size() - 4);
+  informe.Anotar(nombre, static_cast<int>(tabla.RecordNumber()), std::string(),
+                 std::string(campo) + " " + Citar(platform::Cp1252ToUtf8(valor)) +
+                     " lleva caracteres de control, que un documento XML no admite: se escribe " +
+                     Citar(platform::Cp1252ToUtf8(escrito)));
+  return escrito;
+}
+
 struct Tramo {
   std::string dia, codigo, desde, hasta;
+  long registro = 0;  // in DIASHORAST
 };
 
 struct HashPar {
@@ -98,29 +124,45 @@ struct Busquedas {
   std::unordered_map<std::string, Par> unidad;           // ABREV -> (CLAVE, CLAVECURSO)
   PorPar<std::string> materia;                           // (COD, OFERTAMATRI) -> MATERIA
 
-  explicit Busquedas(TablasVentana& t) {
-    for (t.wwTableAsig.First(); !t.wwTableAsig.Eof(); t.wwTableAsig.Next()) {
-      asignacion.emplace(
-          Par{t.wwTableAsig.AsString("CASIG"), t.wwTableAsig.AsString("CGRUP")},
-          Par{t.wwTableAsig.AsString("CLAVE"), t.wwTableAsig.AsString("CLAVECURSO")});
+  // The values that the document takes are read as it can hold them; a
+  // record that another record's key hides is not read at all.
+  Busquedas(TablasVentana& t, Informe& informe) {
+    Table& asig = t.wwTableAsig;
+    for (asig.First(); !asig.Eof(); asig.Next()) {
+      if (auto [a, nueva] =
+              asignacion.try_emplace(Par{asig.AsString("CASIG"), asig.AsString("CGRUP")});
+          nueva) {
+        a->second =
+            Par{TextoParaXml(asig, "CLAVE", informe), TextoParaXml(asig, "CLAVECURSO", informe)};
+      }
     }
-    for (t.wwTableNomAsg.First(); !t.wwTableNomAsg.Eof(); t.wwTableNomAsg.Next()) {
-      tareaDe.emplace(t.wwTableNomAsg.AsString("COD"), t.wwTableNomAsg.AsString("CODTAREA"));
+    Table& nom = t.wwTableNomAsg;
+    for (nom.First(); !nom.Eof(); nom.Next()) {
+      if (auto [a, nueva] = tareaDe.try_emplace(nom.AsString("COD")); nueva)
+        a->second = TextoParaXml(nom, "CODTAREA", informe);
     }
     Table& dh = t.wwTableTramos;
     for (dh.First(); !dh.Eof(); dh.Next()) {
-      tramo.emplace(Par{dh.AsString("DIHO"), dh.AsString("MARCO")},
-                    Tramo{dh.AsString("DIA"), dh.AsString("CODDIHO"), dh.AsString("HORADESDE"),
-                          dh.AsString("HORAHASTA")});
+      if (auto [a, nueva] = tramo.try_emplace(Par{dh.AsString("DIHO"), dh.AsString("MARCO")});
+          nueva) {
+        a->second = Tramo{TextoParaXml(dh, "DIA", informe), TextoParaXml(dh, "CODDIHO", informe),
+                          dh.AsString("HORADESDE"), dh.AsString("HORAHASTA"), dh.RecordNumber()};
+      }
     }
-    for (t.wwTableGrupos.First(); !t.wwTableGrupos.Eof(); t.wwTableGrupos.Next()) {
-      unidad.emplace(
-          t.wwTableGrupos.AsString("ABREV"),
-          Par{t.wwTableGrupos.AsString("CLAVE"), t.wwTableGrupos.AsString("CLAVECURSO")});
+    Table& gr = t.wwTableGrupos;
+    for (gr.First(); !gr.Eof(); gr.Next()) {
+      if (auto [a, nueva] = unidad.try_emplace(gr.AsString("ABREV")); nueva) {
+        a->second =
+            Par{TextoParaXml(gr, "CLAVE", informe), TextoParaXml(gr, "CLAVECURSO", informe)};
+      }
     }
     Table& n2 = t.wwTableNomAsg_2;
     for (n2.First(); !n2.Eof(); n2.Next()) {
-      materia.emplace(Par{n2.AsString("COD"), n2.AsString("OFERTAMATRI")}, n2.AsString("MATERIA"));
+      if (auto [a, nueva] =
+              materia.try_emplace(Par{n2.AsString("COD"), n2.AsString("OFERTAMATRI")});
+          nueva) {
+        a->second = TextoParaXml(n2, "MATERIA", informe);
+      }
     }
   }
 };
@@ -147,8 +189,8 @@ void AnadirActividad(XmlDocument& doc, XmlNode& actividad, const Table& soluc, c
                      const Par& periodo, Informe& informe) {
   const std::string asig = soluc.AsString("ASIG");
   const std::string grupo = soluc.AsString("CODGRUPO");
-  const std::string tarea = soluc.AsString("TAREA");
-  const std::string aula = soluc.AsString("AULA");
+  const std::string tarea = TextoParaXml(soluc, "TAREA", informe);
+  const std::string aula = TextoParaXml(soluc, "AULA", informe);
 
   std::string materia, curso;
   if (auto a = b.asignacion.find({asig, grupo}); a != b.asignacion.end()) {
@@ -197,8 +239,21 @@ void AnadirActividad(XmlDocument& doc, XmlNode& actividad, const Table& soluc, c
                                   : "sin unidad: el grupo '" + Utf8(grupo) +
                                         "' no está en GRUPOST; X_UNIDAD queda vacío");
   }
-  const int inicio = MinutosDeTexto(tramo.desde);
-  const int fin = MinutosDeTexto(tramo.hasta);
+  // A time that is no number stops the export, saying where it was found.
+  const auto minutos = [&](const std::string& texto, const char* campo) {
+    try {
+      return MinutosDeTexto(texto);
+    } catch (const platform::ConversionError& e) {
+      throw platform::ConversionError(
+          std::string(e.what()) + ", en la tabla DIASHORAST, registro " +
+              std::to_string(tramo.registro) + ", campo " + campo +
+              " (el tramo de la entrada del registro " + std::to_string(soluc.RecordNumber()) +
+              " de SOLUC)",
+          platform::ErrorPlace{{}, "DIASHORAST", tramo.registro, campo});
+    }
+  };
+  const int inicio = minutos(tramo.desde, "HORADESDE");
+  const int fin = minutos(tramo.hasta, "HORAHASTA");
   if (EnBlanco(claveActividad))
     claveActividad = "1";
 
@@ -285,8 +340,8 @@ void AnotarEntradasSinProfesor(TablasVentana& t, Informe& informe) {
 ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, const Par& periodo) {
   XmlDocument& doc = *estado.DocumentoXML;
   TablasVentana& t = estado.tablas;
-  const Busquedas busquedas(t);
   Informe& informe = estado.informe;
+  const Busquedas busquedas(t, informe);
   ResumenExportacion resumen;
   AnotarEntradasSinProfesor(t, informe);
 
@@ -298,8 +353,8 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
   EntradasPorProfesor entradasDe(soluc);
   int n = 1;
   for (t.wwTableProfesor.First(); !t.wwTableProfesor.Eof(); t.wwTableProfesor.Next()) {
-    const std::string empleado = t.wwTableProfesor.AsString("X_EMPLEADO");
-    const std::string tomaPosesion = t.wwTableProfesor.AsString("F_TOMAPOS");
+    const std::string empleado = TextoParaXml(t.wwTableProfesor, "X_EMPLEADO", informe);
+    const std::string tomaPosesion = TextoParaXml(t.wwTableProfesor, "F_TOMAPOS", informe);
     const std::string abrev = t.wwTableProfesor.AsString("ABREV");
     XmlNode profesor = Grupo(doc, "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
 
@@ -382,7 +437,8 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
       periodos.Open(platform::OpenMode::Shared);
       periodos.First();
       if (!periodos.Eof()) {
-        periodo = {periodos.AsString("FECINI"), periodos.AsString("FECFIN")};
+        periodo = {TextoParaXml(periodos, "FECINI", estado.informe),
+                   TextoParaXml(periodos, "FECFIN", estado.informe)};
       }
       periodos.Close();
     }

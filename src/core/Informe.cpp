@@ -1,6 +1,9 @@
 #include "core/Informe.h"
 
+#include <string_view>
 #include <utility>
+
+#include "platform/Text1252.h"
 
 namespace trasvelo::core {
 namespace {
@@ -11,13 +14,19 @@ std::string EnUnaLinea(const std::string& texto) {
     if (c == '\n' || c == '\r' || c == '\t')
       c = ' ';
   }
-  return linea;
+  return platform::EscapeControls(linea);
 }
 
-std::string CampoCsv(const std::string& valor) {
-  if (valor.find_first_of(",\"\r\n") == std::string::npos)
+std::string CampoCsv(const std::string& texto) {
+  // Control characters shown escaped, as in the text; line breaks and tabs
+  // are the cell's own.
+  const std::string valor = platform::EscapeControls(texto, "\t\r\n");
+  // A spreadsheet takes a cell that begins so for a formula.
+  const bool formula =
+      !valor.empty() && std::string_view("=+-@\t\r").find(valor[0]) != std::string_view::npos;
+  if (!formula && valor.find_first_of(",\"\r\n") == std::string::npos)
     return valor;
-  std::string campo = "\"";
+  std::string campo = formula ? "\"'" : "\"";
   for (char c : valor) {
     if (c == '"')
       campo += '"';
@@ -26,10 +35,47 @@ std::string CampoCsv(const std::string& valor) {
   return campo + "\"";
 }
 
+bool Continuacion(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The characters (not bytes) of UTF-8 text.
+size_t Caracteres(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8)
+    n += Continuacion(c) ? 0 : 1;
+  return n;
+}
+
+// The first `maximo` characters of the text and whether it had more.
+std::pair<std::string_view, bool> Principio(std::string_view utf8, size_t maximo) {
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (!Continuacion(utf8[i]) && n++ == maximo)
+      return {utf8.substr(0, i), true};
+  }
+  return {utf8, false};
+}
+
 }  // namespace
 
+std::string Citar(std::string_view valor) {
+  const auto [principio, cortado] = Principio(valor, kCitaMaxima);
+  std::string cita = "'" + platform::EscapeControls(principio);
+  if (!cortado)
+    return cita + "'";
+  return cita + "…' (" + std::to_string(Caracteres(valor)) + " caracteres)";
+}
+
 void Informe::Anotar(std::string origen, int registro, std::string clave, std::string motivo) {
+  if (const auto [principio, cortada] = Principio(clave, kCitaMaxima); cortada) {
+    clave = std::string(principio) + "… (" + std::to_string(Caracteres(clave)) + " caracteres)";
+  }
   avisos_.push_back(Aviso{std::move(origen), registro, std::move(clave), std::move(motivo)});
+}
+
+bool Informe::PrimeraVez(const std::string& marca) {
+  return marcas_.insert(marca).second;
 }
 
 std::string Informe::Linea(const Aviso& aviso) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The run report: what a run did not carry over, or changed on the way.
@@ -8,6 +10,15 @@
 // table), the record (its position and key) and the reason. Texts are UTF-8;
 // data of documents and tables is converted before it enters a notice.
 namespace trasvelo::core {
+
+// The most characters of one value that a notice quotes.
+inline constexpr size_t kCitaMaxima = 200;
+
+// A value (UTF-8) as a notice quotes it: between single quotes, control
+// characters shown escaped (\x00), and at most kCitaMaxima characters; a
+// longer value is cut, ends in "…" and is followed by its length:
+// 'AAAA…' (104857600 caracteres).
+std::string Citar(std::string_view valor);
 
 struct Aviso {
   std::string origen;  // group or table, e.g. "MATERIAS" or "SOLUC"
@@ -20,20 +31,32 @@ struct Aviso {
 
 class Informe {
  public:
+  // A key longer than kCitaMaxima characters is kept cut, with its length.
   void Anotar(std::string origen, int registro, std::string clave, std::string motivo);
+  // True the first time `marca` is given since the report was last emptied:
+  // for what is noted once though met several times.
+  bool PrimeraVez(const std::string& marca);
 
   const std::vector<Aviso>& Avisos() const { return avisos_; }
   bool Vacio() const { return avisos_.empty(); }
-  void Vaciar() { avisos_.clear(); }
+  void Vaciar() {
+    avisos_.clear();
+    marcas_.clear();
+  }
 
   // One notice per line, each line ended by a line feed: "MATERIAS,
   // registro 3, clave 'M1': reason". Line breaks and tabs inside a value are
-  // written as blanks, so a notice never spans two lines.
+  // written as blanks, so a notice never spans two lines, and the other
+  // control characters are shown escaped (\x1B), so a notice printed on a
+  // terminal cannot drive it.
   std::string Texto() const;
   // The notices as CSV (RFC 4180): a header row "origen,registro,clave,motivo",
   // then one row per notice; lines end in CR LF, and a value holding a comma,
   // a quote or a line break is quoted, its quotes doubled. A registro of 0 is
-  // left empty.
+  // left empty. Control characters other than line breaks and tabs are
+  // shown escaped, as in the text. A value that a spreadsheet would run as a
+  // formula (one that begins with =, +, -, @, a tab or a carriage return) is
+  // quoted with an apostrophe in front, so that it is shown as text.
   std::string Csv() const;
 
   // One notice as a line of Texto(), without the line feed.
@@ -41,6 +64,7 @@ class Informe {
 
  private:
   std::vector<Aviso> avisos_;
+  std::unordered_set<std::string> marcas_;
 };
 
 }  // namespace trasvelo::core

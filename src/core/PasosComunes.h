@@ -14,12 +14,13 @@
 namespace trasvelo::core::pasos {
 
 // The records of every group named `seq` in the loaded document; none when
-// no document is loaded.
-inline std::vector<Registro> Registros(const EstadoPrograma& estado, std::string_view seq) {
+// no document is loaded. What their values lose on reading goes into the
+// run's report.
+inline std::vector<Registro> Registros(EstadoPrograma& estado, std::string_view seq) {
   if (!estado.DocumentoXML) {
     return {};
   }
-  return RegistrosDeGrupo(*estado.DocumentoXML, seq);
+  return RegistrosDeGrupo(*estado.DocumentoXML, seq, &estado.informe);
 }
 
 // Every import step reads a record only when it has at least two values.
@@ -30,6 +31,16 @@ inline bool SeLee(const Registro& registro) {
 // Program text (Windows-1252) as a notice of the run report wants it.
 inline std::string Utf8(std::string_view texto) {
   return platform::Cp1252ToUtf8(texto);
+}
+
+// Program text quoted for a notice (Citar): at most kCitaMaxima characters,
+// and the length of a longer text.
+inline std::string Cita(std::string_view texto) {
+  if (texto.size() <= kCitaMaxima)
+    return Citar(Utf8(texto));
+  std::string cita = Citar(Utf8(texto.substr(0, kCitaMaxima)));
+  cita.pop_back();  // its closing quote
+  return cita + "…' (" + std::to_string(texto.size()) + " caracteres)";
 }
 
 // Notes a record that is skipped for having fewer than two values; its key
@@ -61,8 +72,8 @@ inline void AnotarSiSeCorta(Informe& informe, const platform::Table& tabla, std:
       informe.Anotar(std::string(grupo), posicion, Utf8(clave),
                      std::string(campo) + " de " + NombreTabla(tabla) + " guarda " +
                          std::to_string(info.width) + " de los " + std::to_string(valor.size()) +
-                         " caracteres de '" + Utf8(valor) + "': queda '" +
-                         Utf8(valor.substr(0, info.width)) + "'");
+                         " caracteres de " + Cita(valor) + ": queda " +
+                         Cita(valor.substr(0, info.width)));
     }
     return;
   }
@@ -72,9 +83,9 @@ inline void AnotarSiSeCorta(Informe& informe, const platform::Table& tabla, std:
 inline void AnotarNumerado(Informe& informe, std::string_view grupo, int posicion,
                            const std::string& clave, std::string_view que, const std::string& base,
                            const std::string& codigo) {
-  informe.Anotar(std::string(grupo), posicion, Utf8(clave),
-                 std::string(que) + " '" + Utf8(base) + "' ya estaba en uso: se numera como '" +
-                     Utf8(codigo) + "'");
+  informe.Anotar(
+      std::string(grupo), posicion, Utf8(clave),
+      std::string(que) + " " + Cita(base) + " ya estaba en uso: se numera como " + Cita(codigo));
 }
 
 // Closes a main-window table component when the step leaves, also when it

@@ -82,7 +82,7 @@ void TransformarCursosUnidades(EstadoPrograma& estado) {
         continue;
       }
       const std::string clave = AllTrim(registro.Valor(0));
-      const int32_t numero = platform::StrToInt(clave);
+      const int32_t numero = registro.Convertir(0, [&] { return platform::StrToInt(clave); });
       std::string nivel = "Niv";
       std::string estudio;
       if (niveles.Locate("X_OFERTAMATRIG", {std::to_string(numero)})) {
@@ -138,8 +138,8 @@ void TransformarCursosUnidades(EstadoPrograma& estado) {
       curso = it->second;
     } else {
       informe.Anotar("UNIDADES", posicion, pasos::Utf8(claveUnidad),
-                     "el curso '" + pasos::Utf8(claveCurso) +
-                         "' de la unidad no está en CURSOS_DEL_CENTRO: NIVEL, CURSO y estudio "
+                     "el curso " + pasos::Cita(claveCurso) +
+                         " de la unidad no está en CURSOS_DEL_CENTRO: NIVEL, CURSO y estudio "
                          "quedan en blanco");
     }
     const std::string letra = Right(nombre, 1);

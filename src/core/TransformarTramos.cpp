@@ -144,7 +144,7 @@ void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
   platform::CreateTable(dir, "PERIODOS.DBF", CamposPeriodos());
 
   const std::string eleccion =
-      ElegirTexto(estado, ui, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES"));
+      ElegirTexto(estado, ui, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe));
   std::string codigo1;
   std::optional<std::string> codigo2;
   if (eleccion.size() == 20) {
@@ -155,9 +155,11 @@ void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
   }
   auto esCodigo2 = [&](const std::string& f) { return codigo2 && f == *codigo2; };
 
-  const std::vector<Registro> tramos = RegistrosDeGrupo(documento, "TRAMOS_HORARIOS");
+  const std::vector<Registro> tramos =
+      RegistrosDeGrupo(documento, "TRAMOS_HORARIOS", &estado.informe);
   Informe& informe = estado.informe;
-  AnotarMarcosNoElegidos(informe, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES"), tramos,
+  AnotarMarcosNoElegidos(informe,
+                         RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe), tramos,
                          [&](const std::string& f) { return f == codigo1 || esCodigo2(f); });
   // Each slot is read on the first day, in the same order as ever, and what
   // it gives is kept for the other six; slots of other frames keep nothing.
@@ -182,8 +184,10 @@ void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
           leidos.emplace_back();
           continue;
         }
+        const int desde = tramo.Convertir(2, [&] { return Minutos(AllTrim(tramo.Valor(2))); });
+        const int hasta = tramo.Convertir(3, [&] { return Minutos(AllTrim(tramo.Valor(3))); });
         leidos.push_back(Tramo{std::move(marco), AllTrim(tramo.Valor(0)), AllTrim(tramo.Valor(1)),
-                               Minutos(AllTrim(tramo.Valor(2))), Minutos(AllTrim(tramo.Valor(3)))});
+                               desde, hasta});
       }
       const std::optional<Tramo>& leido = leidos[static_cast<size_t>(posicion - 1)];
       if (!leido)
@@ -240,7 +244,7 @@ void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
   platform::Table periodos(dir, "PERIODOS.DBF");
   periodos.Open(platform::OpenMode::Shared);
   int posicion = 0;
-  for (const Registro& marco : RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES")) {
+  for (const Registro& marco : RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe)) {
     ++posicion;
     const std::string codigo = AllTrim(marco.Valor(0));
     if (codigo != codigo1 && !esCodigo2(codigo))

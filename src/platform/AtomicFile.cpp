@@ -45,9 +45,24 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// The temporary file's name: a dot, the target's name, a dot and six random
+// characters, the target's name cut so that the whole is no longer than the
+// target's own (a name that the file system takes for the target it takes
+// for the temporary file too). Names of fewer than nine characters, which
+// cannot hold that, are not cut.
+std::string TemporaryName(const std::string& name) {
+  constexpr size_t kAdded = 8;  // ".", ".XXXXXX"
+  const size_t kept = name.size() > kAdded ? name.size() - kAdded : name.size();
+  return "." + name.substr(0, kept) + ".XXXXXX";
+}
+
+}  // namespace
+
 void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (folder / TemporaryName(target.filename().string())).string();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     Fail(target, "no se pudo crear un archivo temporal en " + folder.string(), errno);

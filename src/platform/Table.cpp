@@ -251,6 +251,12 @@ struct Table::Impl {
     return path.empty() ? ResolveIgnoreCase(dir, DbfFileName(name)) : path;
   }
   std::string Who() const { return Describe(name, FilePath()); }
+  // A message about the current record's field with that place added:
+  // "<message>, en la tabla SOLUC (<file>), registro 3, campo DIA".
+  std::string Where(std::string_view message, std::string_view field) const {
+    return std::string(message) + ", en " + Who() + ", registro " + std::to_string(current + 1) +
+           ", campo " + Cp1252ToUtf8(field);
+  }
   [[noreturn]] void Fail(const std::string& message, std::string_view field = {}) const {
     throw TableError(message, Place(field));
   }
@@ -756,7 +762,7 @@ int32_t Table::AsInteger(std::string_view field) const {
     }
     return static_cast<int32_t>(*whole);
   } catch (const ConversionError& e) {
-    throw ConversionError(e.what(), t.Place(field, t.current + 1));
+    throw ConversionError(t.Where(e.what(), field), t.Place(field, t.current + 1));
   }
 }
 
@@ -772,7 +778,7 @@ double Table::AsFloat(std::string_view field) const {
       return *v;
     throw ConversionError("'" + Cp1252ToUtf8(text) + "' is not a valid floating point value");
   } catch (const ConversionError& e) {
-    throw ConversionError(e.what(), t.Place(field, t.current + 1));
+    throw ConversionError(t.Where(e.what(), field), t.Place(field, t.current + 1));
   }
 }
 

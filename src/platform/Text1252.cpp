@@ -134,6 +134,11 @@ constexpr std::array<unsigned char, 256> kLower = [] {
 }  // namespace
 
 std::string Utf8To1252(std::string_view utf8) {
+  size_t lost = 0;
+  return Utf8To1252(utf8, lost);
+}
+
+std::string Utf8To1252(std::string_view utf8, size_t& lost) {
   // Every character takes at least one byte of UTF-8 and gives one byte.
   std::string out(utf8.size(), '\0');
   char* o = out.data();
@@ -143,7 +148,9 @@ std::string Utf8To1252(std::string_view utf8) {
       *o++ = static_cast<char>(b);
       ++i;
     } else {
-      *o++ = FromCodePoint(DecodeUtf8(utf8, i));
+      const char c = FromCodePoint(DecodeUtf8(utf8, i));
+      lost += c == '?' ? 1 : 0;  // '?' itself is ASCII: never here
+      *o++ = c;
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));
@@ -155,6 +162,32 @@ std::string Cp1252ToUtf8(std::string_view text) {
   out.reserve(text.size() + text.size() / 4);
   for (char c : text) {
     AppendUtf8(out, ToCodePoint(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string EscapeControls(std::string_view utf8, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const bool c0 = b < 0x20 || b == 0x7F;
+    const bool c1 = b == 0xC2 && i + 1 < utf8.size() &&
+                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    if (c0 && keep.find(static_cast<char>(b)) == std::string_view::npos) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else if (c1) {
+      const auto code = static_cast<unsigned char>(utf8[++i]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 0xF];
+    } else {
+      out += static_cast<char>(b);
+    }
   }
   return out;
 }

@@ -11,6 +11,8 @@ namespace trasvelo::platform {
 // UTF-8 into Windows-1252. A character that Windows-1252 cannot hold, and a
 // malformed UTF-8 sequence, become '?'.
 std::string Utf8To1252(std::string_view utf8);
+// The same, adding to `lost` the characters that became '?' for want of one.
+std::string Utf8To1252(std::string_view utf8, size_t& lost);
 // Windows-1252 into UTF-8. The five bytes that Windows-1252 leaves undefined
 // (0x81 0x8D 0x8F 0x90 0x9D) map to the C1 controls of the same number, so
 // every byte round-trips.
@@ -28,6 +30,11 @@ std::string LowerAscii(std::string_view text);
 char FoldCase1252(char c);
 std::string FoldCase1252(std::string_view text);
 bool EqualsIgnoreCase1252(std::string_view a, std::string_view b);
+
+// UTF-8 text with its control characters shown as escapes, so that printing
+// it cannot drive a terminal: the C0 controls and DEL as \x1B, the C1
+// controls as \u009B. The characters in `keep` (line feeds, say) stay.
+std::string EscapeControls(std::string_view utf8, std::string_view keep = {});
 
 // StrToInt: optional leading blanks, optional sign, decimal digits, nothing
 // after them, within the 32-bit signed range. Anything else throws

@@ -415,6 +415,61 @@ TEST_F(LoteTest, AnExportTrialWritesNothingAndCountsWhatTheRealRunWrites) {
                             "\nActividades: " + std::to_string(actividades) + "\n");
 }
 
+TEST_F(LoteTest, TheReportOverwritesNothingTheRunUsesAndCannotDriveTheTerminal) {
+  ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM"}).estado, 0);
+  platform::CreateTable(trabajo, "SOLUC.DBF", tools::CamposSoluc());
+  {
+    platform::Table soluc(trabajo, "SOLUC.DBF");
+    soluc.Open(platform::OpenMode::Exclusive);
+    for (const std::string prof : {"\x1B[2J\x9D"
+                                   "1m",
+                                   "=1+1", "@SUM(A1)"}) {
+      soluc.Append();
+      soluc.SetString("PROF", prof);
+      soluc.SetInteger("DIA", 1);
+      soluc.SetInteger("HORA", 1);
+      soluc.Post();
+    }
+  }
+  const fs::path archivo = documentos / "centro.xml";
+  fs::copy_file(muestra, archivo);
+  const fs::path salida = documentos / "ResultadoVelmoscentro.xml";
+  WriteFile(salida, "<viejo/>");
+
+  // Whatever the run reads or writes is refused as the report's path, before
+  // anything runs.
+  for (const fs::path& prohibido :
+       {archivo, salida, trabajo / "SOLUC.DBF", trabajo / "informe.csv",
+        documentos / ".." / fs::path(documentos.path()).filename() / "centro.xml"}) {
+    SCOPED_TRACE(prohibido);
+    const Instantanea antes = Fotografiar(trabajo);
+    const Instantanea carpetaAntes = Fotografiar(documentos.path());
+    Salida s = Lote({"importar", archivo.string(), "--informe", prohibido.string()});
+    EXPECT_EQ(s.estado, 2);
+    EXPECT_THAT(s.err, HasSubstr("--informe no puede escribir"));
+    EXPECT_THAT(s.out, IsEmpty());
+    EXPECT_EQ(Fotografiar(trabajo), antes);
+    EXPECT_EQ(Fotografiar(documentos.path()), carpetaAntes);
+  }
+
+  // Elsewhere it is written; a value's escape sequence reaches neither the
+  // terminal nor the file raw, and a cell a spreadsheet would run is text.
+  TempDir informes;
+  const fs::path csv = informes / "informe.csv";
+  Salida s = Lote({"importar", archivo.string(), "--informe", csv.string()});
+  ASSERT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(s.err.find('\x1B'), std::string::npos) << s.err;
+  EXPECT_EQ(s.err.find("\xC2\x9D"), std::string::npos) << s.err;
+  EXPECT_THAT(s.err, HasSubstr("Aviso: SOLUC, registro 1, clave '\\x1B[2J\\u009D1m': DIA 1, "
+                               "HORA 1: el profesor no está en PROFT"));
+  EXPECT_THAT(s.err, HasSubstr("Aviso: SOLUC, registro 2, clave '=1+1': "));
+  const std::string informe = ReadFile(csv);
+  EXPECT_THAT(informe, HasSubstr("\r\nSOLUC,1,\\x1B[2J\\u009D1m,\"DIA 1, HORA 1: el profesor"));
+  EXPECT_THAT(informe, HasSubstr("\r\nSOLUC,2,\"'=1+1\",\"DIA 1, HORA 1: el profesor"));
+  EXPECT_THAT(informe, HasSubstr("\r\nSOLUC,3,\"'@SUM(A1)\",\"DIA 1, HORA 1: el profesor"));
+  EXPECT_EQ(informe.find('\x1B'), std::string::npos);
+}
+
 TEST_F(LoteTest, RestoreBringsBackTheTablesAnImportReplaced) {
   EXPECT_EQ(Lote({"restaurar", "a", "b"}).estado, 2);
   Salida ninguna = Lote({"restaurar"});

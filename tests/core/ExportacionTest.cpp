@@ -576,6 +576,10 @@ TEST_F(ExportacionTest, AnnoAcademicoDelPrimerHijoDeBloqueDatos) {
       {"documento con sangrías",
        "\n    <grupo_datos seq=\"ANNO_ACADEMICO\">\n      <dato>2026</dato>\n    </grupo_datos>\n",
        "2026"},
+      {"un blanco junto a un comentario es texto",
+       "\n  <grupo_datos seq=\"ANNO_ACADEMICO\">\n    <dato> <!-- x --> ABC </dato>\n"
+       "  </grupo_datos>\n",
+       "  AB"},
       {"cuatro caracteres, no cuatro bytes", "<grupo_datos><dato>Año 2009</dato></grupo_datos>",
        "Año "},
   };
@@ -666,6 +670,21 @@ TEST_F(ExportacionTest, DialogoCanceladoUsaElArchivoAnteriorYReemplazaLaSalida) 
   std::sort(nombres.begin(), nombres.end());
   EXPECT_EQ(nombres,
             (std::vector<std::string>{"Horario 2009.xml", "ResultadoVelmosHorario 2009.xml"}));
+}
+
+TEST_F(ExportacionTest, UnDocumentoDeNombreLargoSeExporta) {
+  // The output's name is fifteen characters longer than the document's:
+  // 240 characters give the longest name a file system takes.
+  CrearTablas(trabajo.path(),
+              Con(Base(), {{"SOLUC", {Entrada("P1", "1", "1", "0", "MAT", "1A")}}}));
+  for (size_t largo : {size_t{233}, size_t{240}}) {
+    SCOPED_TRACE(largo);
+    ui = InterfazGuionizada();
+    const fs::path archivo = Archivo(DocumentoNormal(), std::string(largo - 4, 'h') + ".xml");
+    Exportar(archivo);
+    ASSERT_EQ(ui.Errores(), std::vector<std::string>{});
+    EXPECT_EQ(Actividades(Leer(Salida(archivo))->doc).size(), 1u);
+  }
 }
 
 TEST_F(ExportacionTest, SinArchivoNoExisteArchivo) {
@@ -766,11 +785,15 @@ TEST_F(ExportacionTest, UnaTablaQueFaltaTerminaLaExportacion) {
 }
 
 TEST_F(ExportacionTest, UnaHoraQueNoEsNumeroTerminaLaExportacion) {
+  const auto lugar = [](const std::string& campo) {
+    return ", en la tabla DIASHORAST, registro 1, campo " + campo +
+           " (el tramo de la entrada del registro 1 de SOLUC)";
+  };
   const std::vector<std::tuple<std::string, std::string, std::string>> casos = {
-      {"ab:30", "09:25", "'ab' is not a valid integer value"},
-      {"08:30", "09:xy", "'xy' is not a valid integer value"},
-      {"8:3", "09:25", "':3' is not a valid integer value"},
-      {"08.30h", "09:25", "'0h' is not a valid integer value"},
+      {"ab:30", "09:25", "'ab' is not a valid integer value" + lugar("HORADESDE")},
+      {"08:30", "09:xy", "'xy' is not a valid integer value" + lugar("HORAHASTA")},
+      {"8:3", "09:25", "':3' is not a valid integer value" + lugar("HORADESDE")},
+      {"08.30h", "09:25", "'0h' is not a valid integer value" + lugar("HORADESDE")},
   };
   for (const auto& [desde, hasta, mensaje] : casos) {
     SCOPED_TRACE(desde + " - " + hasta);
@@ -781,11 +804,25 @@ TEST_F(ExportacionTest, UnaHoraQueNoEsNumeroTerminaLaExportacion) {
     const fs::path archivo = Archivo(DocumentoNormal());
     WriteFile(Salida(archivo), "<viejo/>");
     Exportar(archivo);
-    const std::string error = Error();
-    EXPECT_NE(error.find(mensaje), std::string::npos) << error;
-    ComprobarFallo("Error: " + error);
+    EXPECT_EQ(Error(), mensaje);
+    ComprobarFallo("Error: " + mensaje);
     EXPECT_EQ(ReadFile(Salida(archivo)), "<viejo/>");
   }
+}
+
+TEST_F(ExportacionTest, UnDiaQueNoEsNumeroDiceDondeEsta) {
+  CrearTablas(trabajo.path(),
+              Con(Base(), {{"SOLUC",
+                            {Entrada("P1", "1", "1", "0", "MAT", "1A"),
+                             Entrada("P1", "x", "2", "0", "MAT", "1A")}}}),
+              /*solucDeTexto=*/true);
+  const fs::path archivo = Archivo(DocumentoNormal());
+  Exportar(archivo);
+  const std::string mensaje = "'x' is not a valid integer value, en la tabla SOLUC (" +
+                              (trabajo / "SOLUC.DBF").string() + "), registro 2, campo DIA";
+  EXPECT_EQ(Error(), mensaje);
+  ComprobarFallo("Error: " + mensaje);
+  EXPECT_FALSE(fs::exists(Salida(archivo)));
 }
 
 TEST_F(ExportacionTest, UnGuardadoQueFallaDejaLaSalidaAnterior) {

@@ -251,9 +251,14 @@ TEST_F(ImportacionTest, AnErrorInAStepEndsTheRunWithItsMessage) {
     const char* tablaVacia;  // a table that the failing step left empty
   };
   const std::vector<Caso> casos = {
-      {"a course key that is not a number", claveMala, "'1O1' is not a valid integer value",
+      // The conversion's message, and where its text was found.
+      {"a course key that is not a number", claveMala,
+       "Error: '1O1' is not a valid integer value, en el grupo CURSOS_DEL_CENTRO del documento, "
+       "registro 1, valor 0 (V0)",
        "GRUPOST"},
-      {"a slot time that is not a number", horaMala, "'10:00' is not a valid integer value",
+      {"a slot time that is not a number", horaMala,
+       "Error: '10:00' is not a valid integer value, en el grupo TRAMOS_HORARIOS del documento, "
+       "registro 3, valor 2 (V2)",
        "PERIODOS"},
       {"the chooser finds nothing to offer", dosMarcos, "el archivo ha cambiado", "PERIODOS"},
   };

@@ -50,6 +50,37 @@ TEST(Informe, TextHasOneLinePerNoticeAndCsvQuotesWhatNeedsIt) {
   EXPECT_TRUE(informe.Vacio());
 }
 
+TEST(Informe, LongValuesControlCharactersAndFormulas) {
+  // A value is quoted whole up to 200 characters; a longer one is cut and
+  // its length given. Characters, not bytes.
+  const std::string ene = "ñ";
+  std::string largo;
+  for (int i = 0; i < 1000; ++i)
+    largo += ene;
+  std::string doscientos;
+  for (int i = 0; i < 200; ++i)
+    doscientos += ene;
+  EXPECT_EQ(core::Citar(""), "''");
+  EXPECT_EQ(core::Citar(doscientos), "'" + doscientos + "'");
+  EXPECT_EQ(core::Citar(largo), "'" + doscientos + "…' (1000 caracteres)");
+  EXPECT_EQ(core::Citar(std::string("A\0B\x1B[1m\n", 8)), "'A\\x00B\\x1B[1m\\x0A'");
+
+  core::Informe informe;
+  informe.Anotar("SOLUC", 1, largo, "=HYPERLINK(\"http://x\")");
+  informe.Anotar("SOLUC", 2, "\x1B]0;t\x07-3", "+1");
+  informe.Anotar("SOLUC", 3, "@A1", "-2 más\tseguido");
+  EXPECT_EQ(informe.Avisos()[0].clave, doscientos + "… (1000 caracteres)");
+  EXPECT_EQ(core::Informe::Linea(informe.Avisos()[1]),
+            "SOLUC, registro 2, clave '\\x1B]0;t\\x07-3': +1");
+  EXPECT_EQ(informe.Csv(),
+            "origen,registro,clave,motivo\r\n"
+            "SOLUC,1," +
+                doscientos +
+                "… (1000 caracteres),\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                "SOLUC,2,\\x1B]0;t\\x07-3,\"'+1\"\r\n"
+                "SOLUC,3,\"'@A1\",\"'-2 más\tseguido\"\r\n");
+}
+
 // A document that every step carries over whole.
 const std::map<std::string, std::vector<Valores>> kLimpio = {
     {"MATERIAS", {{"101", "M1", "Matemáticas"}}},
@@ -176,6 +207,26 @@ TEST_F(InformeImportacionTest, EachLossOrChangeIsNotedWhereItHappens) {
        {{"JORNADAS_ESCOLARES", 2, "JT", "no elegido: sus 2 tramo(s)"},
         {"JORNADAS_ESCOLARES", 3, "JN", "no elegido: sus 0 tramo(s)"}},
        {Eleccion("JM        ")}},
+      // Both names read 'Lengua ?????' and make one subject: only these
+      // notices tell of it. A value no step reads (EMPLEADOS' third) is not
+      // noted.
+      {"characters the tables cannot hold, noted once for each value read",
+       {{"MATERIAS", {{"101", "M1", "Lengua Δέλτα"}, {"101", "M2", "Lengua Ωμέγα"}}},
+        {"EMPLEADOS", {{"E1", "01/09/2020", "Ω", "Pérez", "López", "Łucja"}}}},
+       {{"MATERIAS", 1, "101",
+         "valor 2 (V2) 'Lengua Δέλτα' tiene caracteres que las tablas no pueden guardar: se lee "
+         "'Lengua ?????"
+         "'"},
+        {"MATERIAS", 2, "101",
+         "valor 2 (V2) 'Lengua Ωμέγα' tiene caracteres que las tablas no pueden guardar: se lee "
+         "'Lengua ?????"
+         "'"},
+        {"EMPLEADOS", 1, "E1", "valor 5 (V5) 'Łucja' tiene caracteres"}}},
+      {"a long value is quoted cut, with its length",
+       {{"DEPENDENCIAS", {{"A1", "Aula " + std::string(1000, 'a')}}}},
+       {{"DEPENDENCIAS", 1, "A1",
+         "NOMBRE de AULAT guarda 80 de los 1005 caracteres de 'Aula " + std::string(195, 'a') +
+             "…' (1005 caracteres): queda 'Aula " + std::string(75, 'a') + "'"}}},
       {"a chosen frame whose code PERIODOS cannot match",
        {{"JORNADAS_ESCOLARES", {{"JORNADA-MANANA", "Mañana", "15/09/2026", "23/06/2027"}}},
         {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JORNADA-MANANA"}}}},
@@ -290,6 +341,43 @@ TEST_F(InformeExportacionTest, EntriesNotCarriedOverOrIncompleteAreNoted) {
           "PROFT, registro 2, clave 'GLA': el profesor no tiene entradas en SOLUC (con DIA "
           "distinto de 0): se exporta sin actividades"));
   EXPECT_TRUE(fs::exists(Salida()));
+}
+
+TEST_F(InformeExportacionTest, ControlCharactersAreLeftOutOfTheDocumentAndNoted) {
+  Preparar({{"PLA", 1, 1, "Matemá", "1ESOA", ""}, {"PLA", 1, 2, "48", "", "48"}});
+  {
+    platform::Table soluc(trabajo.path(), "SOLUC.DBF");
+    soluc.Open(platform::OpenMode::Exclusive);
+    soluc.First();
+    soluc.Edit();
+    soluc.SetString("AULA", std::string("A1\0XYZ", 6));
+    soluc.Next();
+    soluc.Edit();
+    soluc.SetString("TAREA",
+                    "4\x01"
+                    "8\t");
+    soluc.Post();
+  }
+  core::BImportarClick(estado, ui);
+  ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"}) << ui.Errores()[0];
+  std::vector<std::string> lineas;
+  for (const auto& aviso : ui.informes.at(0).Avisos())
+    lineas.push_back(core::Informe::Linea(aviso));
+  EXPECT_THAT(lineas,
+              ElementsAre("SOLUC, registro 1: AULA 'A1\\x00XYZ' lleva caracteres de control, que "
+                          "un documento XML no admite: se escribe 'A1XYZ'",
+                          "SOLUC, registro 2: TAREA '4\\x018\\x09' lleva caracteres de control, "
+                          "que un documento XML no admite: se escribe '48\\x09'",
+                          "PROFT, registro 2, clave 'GLA': el profesor no tiene entradas en SOLUC "
+                          "(con DIA distinto de 0): se exporta sin actividades"));
+  platform::XmlDocument escrito;
+  ASSERT_TRUE(escrito.Load(Salida()));
+  EXPECT_EQ(escrito.SelectSingleNode("//dato[@nombre_dato='X_DEPENDENCIA']").Text(), "A1XYZ");
+  EXPECT_EQ(escrito
+                .SelectSingleNode("//grupo_datos[@seq='ACTIVIDAD_2']"
+                                  "/dato[@nombre_dato='X_ACTIVIDAD']")
+                .Text(),
+            "48\t");
 }
 
 TEST_F(InformeExportacionTest, ACleanExportHasNoReport) {

@@ -155,8 +155,12 @@ TEST_F(CursosUnidadesTest, NonNumericCourseKey) {
       TransformarCursosUnidades(estado);
       FAIL() << "no error";
     } catch (const platform::ConversionError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + clave.substr(0, clave.find_last_not_of(' ') + 1) +
-                                           "' is not a valid integer value");
+      EXPECT_EQ(std::string(e.what()),
+                "'" + clave.substr(0, clave.find_last_not_of(' ') + 1) +
+                    "' is not a valid integer value, en el grupo CURSOS_DEL_CENTRO del documento, "
+                    "registro 2, valor 0 (V0)");
+      EXPECT_EQ(e.place().table, "CURSOS_DEL_CENTRO");
+      EXPECT_EQ(e.place().record, 2);
     }
     EXPECT_EQ(Columna("CURSOST", "CLAVE"), (std::vector<std::string>{"101"}));
     EXPECT_TRUE(Existe("GRUPOST"));

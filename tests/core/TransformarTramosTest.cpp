@@ -233,8 +233,10 @@ TEST_F(TransformarTramosTest, ATimeThatIsNotANumberEndsTheStepKeepingTheRowsStor
     std::string mensaje;
   };
   // A text shorter than four characters gets its "0" before it is converted.
-  for (const Caso& caso : {Caso{"abc", "'0abc' is not a valid integer value"},
-                           Caso{"8h30", "'8h30' is not a valid integer value"}}) {
+  // The message says where the text was found.
+  const std::string lugar = ", en el grupo TRAMOS_HORARIOS del documento, registro 2, valor 2 (V2)";
+  for (const Caso& caso : {Caso{"abc", "'0abc' is not a valid integer value" + lugar},
+                           Caso{"8h30", "'8h30' is not a valid integer value" + lugar}}) {
     SCOPED_TRACE(caso.desde);
     Cargar({Marcos({{"M", "m", "1", "2"}}),
             Tramos({Tramo("t1", "480", "500", "M"), Tramo("t2", caso.desde, "560", "M")})});

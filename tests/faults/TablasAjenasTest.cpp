@@ -177,6 +177,28 @@ TEST_F(FallosTest, ADamagedTimetableStopsTheExportNamingIt) {
   }
 }
 
+// A day that is no number, such as the zero bytes of a file that was never
+// written there, stops the export with the conversion's message and where
+// it was found.
+TEST_F(FallosTest, ADayThatIsNoNumberStopsTheExportSayingWhere) {
+  Preparar();
+  const Escritor ceros{"zero bytes",
+                       [](RawTable& r) { r.version = 0x03; },
+                       'N',
+                       4,
+                       [](int64_t) { return std::string(4, '\0'); },
+                       false};
+  Sustituir(trabajo.path(), "SOLUC.DBF", Reescribir(trabajo.path(), "SOLUC.DBF", {"DIA"}, ceros));
+  Exportar();
+  ComprobarFallo((trabajo / "SOLUC.DBF").string());
+  ASSERT_EQ(ui.Errores().size(), 1u);
+  const std::string error = ui.Errores()[0];
+  EXPECT_THAT(error, ::testing::StartsWith("'' is not a valid floating point value, en la tabla "
+                                           "SOLUC (" +
+                                           (trabajo / "SOLUC.DBF").string() + "), registro "));
+  EXPECT_THAT(error, ::testing::EndsWith(", campo DIA"));
+}
+
 TEST_F(FallosTest, ALevelTableFromOtherDbaseWritersImportsTheSame) {
   Importar();
   ASSERT_TRUE(Completada());

@@ -51,6 +51,20 @@ TEST(AtomicFile, AFullDiskLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(EntriesIn(tmp.path()), 1u);
 }
 
+TEST(AtomicFile, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  test::TempDir tmp;
+  for (size_t largo : {size_t{1}, size_t{8}, size_t{9}, size_t{200}, size_t{255}}) {
+    SCOPED_TRACE(largo);
+    const fs::path f = tmp / std::string(largo, 'n');
+    WriteFileAtomically(f, "new");
+    EXPECT_EQ(test::ReadFile(f), "new");
+    WriteFileAtomically(f, "newer");  // over the file it wrote
+    EXPECT_EQ(test::ReadFile(f), "newer");
+    fs::remove(f);
+    EXPECT_EQ(EntriesIn(tmp.path()), 0u);
+  }
+}
+
 TEST(AtomicFile, AMissingFolderIsAnErrorNamingTheFile) {
   test::TempDir tmp;
   const fs::path f = tmp / "no" / "such" / "Velmora.ini";

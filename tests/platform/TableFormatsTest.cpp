@@ -191,7 +191,8 @@ TEST(TableFormats, ReadsDayAndHourHeldAsText) {
     t.AsInteger("DIA");
     ADD_FAILURE() << "blank day read as a number";
   } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+    EXPECT_EQ(std::string(e.what()), "'' is not a valid integer value, en la tabla SOLUC (" +
+                                         (dir / "SOLUC.DBF").string() + "), registro 3, campo DIA");
   }
   EXPECT_THROW(t.AsInteger("HORA"), ConversionError);
 }

@@ -619,6 +619,10 @@ TEST(Table, ConvertsBetweenTextAndNumbers) {
     std::function<void()> action;
     std::string message;  // the whole message of a ConversionError
   };
+  // A value read says where it was found.
+  const auto en = [&](const std::string& campo) {
+    return ", en la tabla T (" + t.FilePath().string() + "), registro 1, campo " + campo;
+  };
   const std::vector<Case> conversions = {
       {"text with letters as integer",
        [&] {
@@ -627,7 +631,7 @@ TEST(Table, ConvertsBetweenTextAndNumbers) {
          t.Post();
          t.AsInteger("COD");
        },
-       "'12a' is not a valid integer value"},
+       "'12a' is not a valid integer value" + en("COD")},
       {"empty text as integer",
        [&] {
          t.Edit();
@@ -635,7 +639,7 @@ TEST(Table, ConvertsBetweenTextAndNumbers) {
          t.Post();
          t.AsInteger("COD");
        },
-       "'' is not a valid integer value"},
+       "'' is not a valid integer value" + en("COD")},
       {"a fraction as integer",
        [&] {
          t.Edit();
@@ -643,7 +647,7 @@ TEST(Table, ConvertsBetweenTextAndNumbers) {
          t.Post();
          t.AsInteger("HORAS");
        },
-       "'2.5' is not a valid integer value"},
+       "'2.5' is not a valid integer value" + en("HORAS")},
       {"letters into an integer field",
        [&] {
          t.Edit();
