@@ -48,21 +48,24 @@ bool WriteAll(int fd, std::string_view bytes) {
 namespace {
 
 // The temporary file's name: a dot, the target's name, a dot and six random
-// characters, the target's name cut so that the whole is no longer than the
-// target's own (a name that the file system takes for the target it takes
-// for the temporary file too). Names of fewer than nine characters, which
-// cannot hold that, are not cut.
-std::string TemporaryName(const std::string& name) {
+// characters, as the working directory's cleaning knows it. When that is
+// longer than the folder's file system takes a name, the target's name is
+// cut so that the whole is as long as the target's own: a name the file
+// system takes for the target it takes for the temporary file too.
+std::string TemporaryName(const fs::path& folder, const std::string& name) {
   constexpr size_t kAdded = 8;  // ".", ".XXXXXX"
-  const size_t kept = name.size() > kAdded ? name.size() - kAdded : name.size();
-  return "." + name.substr(0, kept) + ".XXXXXX";
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t maximum = limit > 0 ? static_cast<size_t>(limit) : 255;
+  if (name.size() + kAdded <= maximum || name.size() <= kAdded)
+    return "." + name + ".XXXXXX";
+  return "." + name.substr(0, name.size() - kAdded) + ".XXXXXX";
 }
 
 }  // namespace
 
 void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string pattern = (folder / TemporaryName(target.filename().string())).string();
+  std::string pattern = (folder / TemporaryName(folder, target.filename().string())).string();
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     Fail(target, "no se pudo crear un archivo temporal en " + folder.string(), errno);

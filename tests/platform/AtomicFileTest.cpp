@@ -53,7 +53,7 @@ TEST(AtomicFile, AFullDiskLeavesTheOldFileAndNoTemporary) {
 
 TEST(AtomicFile, ANameAsLongAsTheFileSystemTakesIsWritten) {
   test::TempDir tmp;
-  for (size_t largo : {size_t{1}, size_t{8}, size_t{9}, size_t{200}, size_t{255}}) {
+  for (size_t largo : {size_t{1}, size_t{8}, size_t{9}, size_t{247}, size_t{248}, size_t{255}}) {
     SCOPED_TRACE(largo);
     const fs::path f = tmp / std::string(largo, 'n');
     WriteFileAtomically(f, "new");
