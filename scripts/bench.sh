@@ -5,7 +5,7 @@
 # or --benchmark_filter=Exportacion. Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh programa pruebas
 
 build=${TRASVELO_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRASVELO_BENCH=ON \

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that
-# are missing. Safe to run again.
+# Installs the Debian packages of the named sets, only those that are
+# missing. Safe to run again.
+#   scripts/deps.sh SET...      (no set: every set)
+# Sets:
+#   programa  building the program (window, batch command, help file, level
+#             table, demo tools) and running it
+#   pruebas   the tests, the Debian package check, fuzzing and benchmarks,
+#             on top of programa
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libxml2-dev qt6-base-dev libgl-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
-  python3 python3-dbfread fp-compiler fp-units-db fp-utils
-  libchm-dev fonts-liberation dpkg-dev
-  xvfb xdotool openbox x11-utils
+declare -A sets=(
+  [programa]="cmake ninja-build g++ pkg-config
+    libxml2-dev libchm-dev fp-utils
+    qt6-base-dev libgl-dev libxcb1-dev fonts-liberation"
+  [pruebas]="libgtest-dev libgmock-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev
+    python3 python3-dbfread fp-compiler fp-units-db fp-units-fcl
+    dpkg-dev file
+    xvfb xdotool openbox x11-utils"
 )
+order=(programa pruebas)
+
+(($#)) || set -- "${order[@]}"
+packages=()
+for set in "$@"; do
+  if [ -z "${sets[$set]+x}" ]; then
+    echo "deps.sh: unknown set '$set' (known: ${order[*]})" >&2
+    exit 2
+  fi
+  read -r -d '' -a list <<<"${sets[$set]}" || true
+  packages+=("${list[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

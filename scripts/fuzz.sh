@@ -13,7 +13,7 @@ seconds=${1:-20}
 build=${TRASVELO_FUZZ_BUILD:-build/fuzz}
 
 if ! command -v clang++-14 >/dev/null; then
-  echo "fuzz.sh: clang++-14 is not installed (scripts/deps.sh installs it)" >&2
+  echo "fuzz.sh: clang++-14 is not installed (scripts/deps.sh pruebas installs it)" >&2
   exit 1
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

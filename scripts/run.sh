@@ -3,10 +3,11 @@
 # sample exchange document into a working directory, lets the demonstration
 # solver place the timetable, exports it back, and prints what it wrote.
 # Where a display is available it then opens the main window on that same
-# working directory. Installs missing Debian packages first.
+# working directory. Installs the missing Debian packages that building and
+# running the program need first (the test tools: scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh programa
 
 build=${TRASVELO_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRASVELO_TESTS=OFF >/dev/null
