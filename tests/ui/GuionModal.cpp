@@ -13,48 +13,10 @@
 
 namespace trasvelo::test {
 
-GuionModal::GuionModal(std::vector<Accion> acciones, int plazoMs)
-    : acciones_(std::move(acciones)), plazoMs_(plazoMs) {
-  transcurrido_.start();
-  reloj_.setInterval(10);
-  connect(&reloj_, &QTimer::timeout, this, &GuionModal::Mirar);
-  reloj_.start();
-}
+namespace {
 
-bool GuionModal::Terminado() const {
-  return siguiente_ == acciones_.size() && QApplication::activeModalWidget() == nullptr;
-}
-
-void GuionModal::Mirar() {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || !modal->isVisible()) {
-    return;
-  }
-  const bool vencido = transcurrido_.elapsed() > plazoMs_;
-  if (modal != actual_) {
-    actual_ = modal;
-    Visto visto{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
-    if (auto* caja = qobject_cast<QMessageBox*>(modal)) {
-      visto.texto = caja->text();
-      visto.icono = caja->icon();
-    }
-    vistos_.push_back(visto);
-    if (!vencido && siguiente_ < acciones_.size()) {
-      // Acted on outside this timer's call: an action that opens a nested
-      // modal dialog must not stop the watching.
-      Accion accion = acciones_[siguiente_++];
-      QPointer<QWidget> destino = modal;
-      QTimer::singleShot(0, this, [accion, destino] {
-        if (!destino.isNull()) {
-          accion(destino.data());
-        }
-      });
-      return;
-    }
-  } else if (!vencido) {
-    return;
-  }
-  // Not in the script, or too late: get it out of the way.
+// Not in the script, or too late: gets the dialog out of the way.
+void Despejar(QWidget* modal) {
   if (auto* dialogo = qobject_cast<QDialog*>(modal)) {
     dialogo->reject();
   }
@@ -65,6 +27,99 @@ void GuionModal::Mirar() {
       marcos->item(0)->setSelected(true);
     }
     modal->close();
+  }
+}
+
+}  // namespace
+
+GuionModal::GuionModal(std::vector<Accion> acciones, int plazoMs) : acciones_(std::move(acciones)) {
+  qApp->installEventFilter(this);
+  plazo_.setSingleShot(true);
+  connect(&plazo_, &QTimer::timeout, this, &GuionModal::Rendirse);
+  plazo_.start(plazoMs);
+  barrido_.setInterval(50);
+  connect(&barrido_, &QTimer::timeout, this, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      Despejar(modal);
+    }
+  });
+}
+
+GuionModal::~GuionModal() {
+  qApp->removeEventFilter(this);
+}
+
+bool GuionModal::Terminado() const {
+  return siguiente_ == acciones_.size() && QApplication::activeModalWidget() == nullptr;
+}
+
+bool GuionModal::eventFilter(QObject* objeto, QEvent* evento) {
+  if (!objeto->isWidgetType()) {
+    return false;
+  }
+  auto* widget = static_cast<QWidget*>(objeto);
+  if (evento->type() == QEvent::Show && !evento->spontaneous() && widget->isWindow() &&
+      widget->isModal()) {
+    Mostrado(widget);
+  } else if (evento->type() == QEvent::WindowActivate) {
+    Activado(widget);
+  }
+  return false;
+}
+
+void GuionModal::Mostrado(QWidget* modal) {
+  Visto visto{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
+  if (auto* caja = qobject_cast<QMessageBox*>(modal)) {
+    visto.texto = caja->text();
+    visto.icono = caja->icon();
+  }
+  vistos_.push_back(visto);
+  if (!rendido_ && siguiente_ < acciones_.size()) {
+    pendientes_.emplace_back(modal, acciones_[siguiente_++]);
+    return;
+  }
+  // Not from within show(): the dialog's own loop has not started yet.
+  QPointer<QWidget> destino = modal;
+  QMetaObject::invokeMethod(
+      this, [this, destino] { Jugar(destino, Despejar); }, Qt::QueuedConnection);
+}
+
+void GuionModal::Activado(QWidget* modal) {
+  for (auto it = pendientes_.begin(); it != pendientes_.end(); ++it) {
+    if (it->first == modal) {
+      // Played from the event loop once the activation is done: an action
+      // may open a nested modal dialog of its own.
+      QPointer<QWidget> destino = modal;
+      QMetaObject::invokeMethod(
+          this, [this, destino, accion = it->second] { Jugar(destino, accion); },
+          Qt::QueuedConnection);
+      pendientes_.erase(it);
+      return;
+    }
+  }
+}
+
+void GuionModal::Jugar(QPointer<QWidget> destino, const Accion& accion) {
+  if (destino.isNull()) {
+    return;
+  }
+  accion(destino.data());
+  if (::testing::Test::HasFailure() && !rendido_) {
+    Rendirse();
+  }
+}
+
+void GuionModal::Rendirse() {
+  rendido_ = true;
+  for (auto& [destino, accion] : pendientes_) {
+    if (!destino.isNull()) {
+      Despejar(destino.data());
+    }
+  }
+  pendientes_.clear();
+  barrido_.start();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    Despejar(modal);
   }
 }
 

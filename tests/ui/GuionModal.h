@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -8,17 +7,20 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
 
 namespace trasvelo::test {
 
-// Plays a user at the modal dialogs that the code under test opens: every
-// 10 ms it looks at the active modal widget and gives each new one the next
-// action of the script. A dialog beyond the script, and every dialog after
-// the deadline, is rejected, so that a failing test ends instead of hanging.
-// Create it before the action that opens the first dialog.
+// Plays a user at the modal dialogs that the code under test opens: each
+// modal window, as it is shown, gets the next action of the script, played
+// from the event loop once the window has been activated (and so has its
+// keyboard focus), as a user would act on it. A dialog beyond the script, and
+// every dialog after a failed action or the deadline, is rejected, so that a
+// failing test ends instead of hanging. Create it before the action that
+// opens the first dialog.
 class GuionModal : public QObject {
  public:
   using Accion = std::function<void(QWidget*)>;
@@ -31,6 +33,7 @@ class GuionModal : public QObject {
   };
 
   explicit GuionModal(std::vector<Accion> acciones, int plazoMs = 15000);
+  ~GuionModal() override;
 
   const std::vector<Visto>& Vistos() const { return vistos_; }
   // Every action has been given to a dialog and no modal dialog is open.
@@ -41,16 +44,25 @@ class GuionModal : public QObject {
   // Picks the file `nombre` in `carpeta` in Qt's own file dialog.
   static Accion ElegirArchivo(std::filesystem::path carpeta, QString nombre);
 
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+
  private:
-  void Mirar();
+  void Mostrado(QWidget* modal);
+  void Activado(QWidget* modal);
+  void Jugar(QPointer<QWidget> destino, const Accion& accion);
+  // From now on every modal dialog is got out of the way.
+  void Rendirse();
 
   std::vector<Accion> acciones_;
   size_t siguiente_ = 0;
   std::vector<Visto> vistos_;
-  QPointer<QWidget> actual_;
-  QTimer reloj_;
-  QElapsedTimer transcurrido_;
-  int plazoMs_;
+  // Dialogs shown, with their action, until they are activated.
+  std::vector<std::pair<QPointer<QWidget>, Accion>> pendientes_;
+  bool rendido_ = false;
+  QTimer plazo_;
+  // After giving up: dialogs that outlive their rejection are closed again.
+  QTimer barrido_;
 };
 
 // Processes events until `hecho` holds or `ms` have passed; returns `hecho()`.
