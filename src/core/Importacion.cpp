@@ -51,9 +51,18 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
     return;
   }
 
+  bool abandonada = false;
   const bool completado = EjecutarPasos(estado, ui, [&] {
+    // The frames are chosen before anything is copied or dropped: a run that
+    // ends in the chooser leaves every working table as it was.
+    const std::optional<std::string> marcos = ElegirMarcosDelRecorrido(estado, ui);
+    if (!marcos) {
+      abandonada = true;
+      return;
+    }
     // What would stop the steps part-way, where it can be known now, stops
-    // the run before anything is copied or dropped.
+    // the run before anything is copied or dropped; checked once the user
+    // has chosen, as close to the first drop as can be.
     ComprobarAntesDeImportar(estado);
     // The files the steps will drop or replace are copied first; without a
     // copy nothing is dropped.
@@ -66,9 +75,9 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
     TransformarDependencias(estado);
     TransformarCursosUnidades(estado);
     TransformarAsignaciones(estado);
-    TransformarTramos(estado, ui);
+    TransformarTramos(estado, *marcos);
   });
-  if (completado) {
+  if (completado && !abandonada) {
     Completar(estado, ui);
   }
 }

@@ -23,6 +23,9 @@ struct DialogoArchivo {
 struct EleccionMarcos {
   bool SeleccionValida = false;
   std::string MarcosSeleccionados;  // 10 or 20 characters when valid
+  // The chooser closed without a choice because the window or the
+  // application is closing: the run ends there, failed.
+  bool Abandonada = false;
 };
 
 class InterfazUsuario {

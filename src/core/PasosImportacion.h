@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
 
@@ -14,7 +17,15 @@ void TransformarEmpleados(EstadoPrograma& estado);       // PROFT
 void TransformarDependencias(EstadoPrograma& estado);    // AULAT
 void TransformarCursosUnidades(EstadoPrograma& estado);  // CURSOST, GRUPOST
 void TransformarAsignaciones(EstadoPrograma& estado);    // ASIGT
-void TransformarTramos(EstadoPrograma& estado,
-                       InterfazUsuario& ui);  // DIASHORAST, DIASHORAST2, PERIODOS
+// DIASHORAST, DIASHORAST2, PERIODOS from the frames in `eleccion`, as
+// ElegirMarcosDelRecorrido gave them.
+void TransformarTramos(EstadoPrograma& estado, const std::string& eleccion);
+
+// The time frames the time-slot step will carry over, asked before the run
+// copies or drops anything: the only frame of the document without asking,
+// or the chooser's valid choice, a new chooser after every invalid one.
+// Nothing when the chooser was abandoned (the window or the application is
+// closing).
+std::optional<std::string> ElegirMarcosDelRecorrido(EstadoPrograma& estado, InterfazUsuario& ui);
 
 }  // namespace trasvelo::core

@@ -66,19 +66,6 @@ int MinutosDeHora(const std::string& hora) {
          platform::StrToInt(hora.size() > 3 ? hora.substr(3, 2) : std::string());
 }
 
-std::string ElegirTexto(EstadoPrograma& estado, InterfazUsuario& ui,
-                        const std::vector<Registro>& marcos) {
-  if (marcos.size() < 2) {
-    return marcos.empty() ? std::string() : AllTrim(marcos.front().Valor(0));
-  }
-  // The import cannot be cancelled here: a new chooser until a valid choice.
-  for (;;) {
-    EleccionMarcos eleccion = ui.ElegirMarcos(estado.ArchivoXML, marcos.size());
-    if (eleccion.SeleccionValida)
-      return eleccion.MarcosSeleccionados;
-  }
-}
-
 void BorrarSiExiste(const std::filesystem::path& dir, std::string_view nombre) {
   if (auto f = platform::FindIgnoreCase(dir, nombre)) {
     std::error_code ec;
@@ -126,7 +113,24 @@ void AnotarMarcosNoElegidos(Informe& informe, const std::vector<Registro>& marco
 
 }  // namespace
 
-void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
+std::optional<std::string> ElegirMarcosDelRecorrido(EstadoPrograma& estado, InterfazUsuario& ui) {
+  const std::vector<Registro> marcos =
+      RegistrosDeGrupo(*estado.DocumentoXML, "JORNADAS_ESCOLARES", &estado.informe);
+  if (marcos.size() < 2) {
+    return marcos.empty() ? std::string() : AllTrim(marcos.front().Valor(0));
+  }
+  // The user cannot cancel here: a new chooser until a valid choice, unless
+  // the window or the application goes away under it.
+  for (;;) {
+    EleccionMarcos eleccion = ui.ElegirMarcos(estado.ArchivoXML, marcos.size());
+    if (eleccion.Abandonada)
+      return std::nullopt;
+    if (eleccion.SeleccionValida)
+      return eleccion.MarcosSeleccionados;
+  }
+}
+
+void TransformarTramos(EstadoPrograma& estado, const std::string& eleccion) {
   const auto& dir = estado.directorios.trabajo;
   const platform::XmlDocument& documento = *estado.DocumentoXML;
 
@@ -143,8 +147,6 @@ void TransformarTramos(EstadoPrograma& estado, InterfazUsuario& ui) {
   platform::CreateTable(dir, "DIASHORAST2.DBF", campos2, {{"ORDEN", "ORDEN"}});
   platform::CreateTable(dir, "PERIODOS.DBF", CamposPeriodos());
 
-  const std::string eleccion =
-      ElegirTexto(estado, ui, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe));
   std::string codigo1;
   std::optional<std::string> codigo2;
   if (eleccion.size() == 20) {

@@ -93,6 +93,8 @@ TMForm::TMForm(core::EstadoPrograma& estado, std::vector<std::string> argumentos
   connect(Button1_, &QPushButton::clicked, this, &TMForm::Button1Click);
 
   arranque_ = core::FormCreate(estado_, argumentos_);
+  // The application's quit comes to the application object first.
+  qApp->installEventFilter(this);
 }
 
 TMForm::~TMForm() {
@@ -156,11 +158,27 @@ void TMForm::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+bool TMForm::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == qApp && evento->type() == QEvent::Quit) {
+    Abandonar();
+  }
+  return QDialog::eventFilter(objeto, evento);
+}
+
+void TMForm::Abandonar() {
+  saliendo_ = true;
+  if (!plantillas_.isNull()) {
+    plantillas_->Abandonar();
+  }
+}
+
 void TMForm::closeEvent(QCloseEvent* event) {
   // Every way of closing comes here (BClose, the close box, Alt+F4, a run
-  // that closes the window); the report is written once.
+  // that closes the window, the host going away); the report is written
+  // once.
   if (!cerrada_) {
     cerrada_ = true;
+    Abandonar();
     try {
       core::FormClose(estado_);
     } catch (const std::exception& error) {
@@ -206,13 +224,27 @@ void TMForm::CursorEspera(bool activo) {
 
 core::EleccionMarcos TMForm::ElegirMarcos(const std::filesystem::path& archivoXML,
                                           size_t marcosDelRecorrido) {
+  core::EleccionMarcos eleccion;
+  if (saliendo_) {
+    // A dialog opened now would return at once, again and again.
+    eleccion.Abandonada = true;
+    return eleccion;
+  }
   const CursorNormal cursor;
   TPlantillas Plantillas(archivoXML, ayuda_, PadreDialogos(), marcosDelRecorrido);
+  plantillas_ = &Plantillas;
   Plantillas.exec();
+  plantillas_ = nullptr;
+  if (Plantillas.Abandonado() || saliendo_) {
+    eleccion.Abandonada = true;
+    return eleccion;
+  }
   if (std::exception_ptr error = Plantillas.ErrorCarga()) {
     std::rethrow_exception(error);
   }
-  return core::EleccionMarcos{Plantillas.SeleccionValida, Plantillas.MarcosSeleccionados};
+  eleccion.SeleccionValida = Plantillas.SeleccionValida;
+  eleccion.MarcosSeleccionados = Plantillas.MarcosSeleccionados;
+  return eleccion;
 }
 
 void TMForm::DesactivarBotones() {

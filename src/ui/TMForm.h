@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@ namespace trasvelo::ui {
 class Ayuda;
 class GradientPanel;
 class Incrustacion;
+class TPlantillas;
 
 // The main window: two direction buttons over gradient panels, the close
 // and help buttons. It only wires its controls to the core handlers and
@@ -63,6 +65,7 @@ class TMForm : public QDialog, public core::InterfazUsuario {
   void Cerrada();
 
  protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -76,6 +79,9 @@ class TMForm : public QDialog, public core::InterfazUsuario {
   void Ejecutar(Accion&& accion);
   // Owner of the dialogs: none while embedded.
   QWidget* PadreDialogos();
+  // The window or the application is going away: a time-frame chooser on
+  // screen closes without a choice, and none opens any more.
+  void Abandonar();
 
   core::EstadoPrograma& estado_;
   std::vector<std::string> argumentos_;
@@ -83,6 +89,8 @@ class TMForm : public QDialog, public core::InterfazUsuario {
   core::Arranque arranque_;
   std::unique_ptr<Incrustacion> incrustacion_;
   bool cerrada_ = false;
+  bool saliendo_ = false;
+  QPointer<TPlantillas> plantillas_;
   bool cursorEspera_ = false;
 
   GradientPanel* Draw3D1_ = nullptr;

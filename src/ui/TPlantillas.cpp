@@ -227,6 +227,14 @@ void TPlantillas::done(int resultado) {
   QDialog::done(resultado);
 }
 
+void TPlantillas::Abandonar() {
+  abandonado_ = true;
+  cerrando_ = true;
+  SeleccionValida = false;
+  MarcosSeleccionados.clear();
+  QDialog::done(QDialog::Rejected);
+}
+
 void TPlantillas::reject() {
   if (cerrando_) {
     QDialog::reject();

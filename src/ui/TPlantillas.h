@@ -39,6 +39,11 @@ class TPlantillas : public QDialog {
   // it closed at once and this is why (null otherwise).
   std::exception_ptr ErrorCarga() const { return errorCarga_; }
 
+  // Closes the dialog without judging the selection or saying anything: the
+  // window or the application is going away under it.
+  void Abandonar();
+  bool Abandonado() const { return abandonado_; }
+
  public slots:
   // Escape does nothing: the dialog has no cancel button.
   void reject() override;
@@ -65,6 +70,7 @@ class TPlantillas : public QDialog {
   core::ModeloPlantillas modelo_;
   std::exception_ptr errorCarga_;
   bool cerrando_ = false;
+  bool abandonado_ = false;
 
   GradientPanel* Draw3D4_ = nullptr;
   QLabel* LabelPlantillas_ = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <string>
 #include <thread>
@@ -241,8 +242,6 @@ TEST_F(ImportacionTest, AnErrorInAStepEndsTheRunWithItsMessage) {
   claveMala.push_back({"CURSOS_DEL_CENTRO", {{"1O1", "1º ESO"}}});
   std::vector<GrupoPrueba> horaMala = kDocumentoSencillo;
   horaMala[3].registros.push_back({"3", "3ª", "10:00", "11:00", "JM"});
-  std::vector<GrupoPrueba> dosMarcos = kDocumentoSencillo;
-  dosMarcos[2].registros.push_back({"JT", "Tarde", "", ""});
 
   struct Caso {
     const char* nombre;
@@ -260,13 +259,11 @@ TEST_F(ImportacionTest, AnErrorInAStepEndsTheRunWithItsMessage) {
        "Error: '10:00' is not a valid integer value, en el grupo TRAMOS_HORARIOS del documento, "
        "registro 3, valor 2 (V2)",
        "PERIODOS"},
-      {"the chooser finds nothing to offer", dosMarcos, "el archivo ha cambiado", "PERIODOS"},
   };
   for (int modo : {core::kModoInteractivo, core::kModoHospedado}) {
     for (const auto& caso : casos) {
       SCOPED_TRACE(std::string(caso.nombre) + (modo ? " hosted" : ""));
       ui = InterfazGuionizada();
-      ui.falloMarcos = "el archivo ha cambiado";
       estado.modoEjecucion = modo;
       estado.resultado = 0;
       EjecutarCon(Documento(caso.documento));
@@ -274,6 +271,60 @@ TEST_F(ImportacionTest, AnErrorInAStepEndsTheRunWithItsMessage) {
       EXPECT_EQ(estado.resultado, 0);
       EXPECT_TRUE(TablasCerradas());
       EXPECT_THAT(Leer(caso.tablaVacia, {}), IsEmpty());
+    }
+  }
+}
+
+// The frames are chosen before the first table is copied or dropped: a run
+// that ends in the time-frame chooser, however it ends there, leaves every
+// working table as it was. A chooser abandoned under the user (the window
+// or the application is closing) ends the run quietly as a failed one.
+TEST_F(ImportacionTest, ARunThatEndsInTheChooserLeavesTheWorkingTablesAsTheyWere) {
+  std::vector<GrupoPrueba> dosMarcos = kDocumentoSencillo;
+  dosMarcos[2].registros.push_back({"JT", "Tarde", "", ""});
+  const fs::path archivo = Documento(dosMarcos);
+  ui.marcos = {Eleccion("JM        ")};
+  EjecutarCon(archivo);
+  ASSERT_EQ(estado.resultado, 1);
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(20));  // so that a rewrite shows in the times
+  const Instantanea antes = Fotografiar(trabajo.path());
+  TempDir datos;
+  estado.directorios.copias = datos / "copias";
+
+  struct Caso {
+    const char* nombre;
+    std::deque<core::EleccionMarcos> marcos;
+    std::string falloMarcos;  // also the error the run shows
+  };
+  const std::vector<Caso> casos = {
+      {"abandoned at once", {Abandono()}, ""},
+      {"abandoned after an invalid choice", {Eleccion("", false), Abandono()}, ""},
+      {"the chooser finds nothing to offer", {}, "el archivo ha cambiado"},
+  };
+  for (int modo : {core::kModoInteractivo, core::kModoHospedado}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nombre) + (modo ? " hosted" : ""));
+      ui = InterfazGuionizada();
+      ui.marcos = caso.marcos;
+      ui.falloMarcos = caso.falloMarcos;
+      estado.modoEjecucion = modo;
+      estado.resultado = 0;
+      EjecutarCon(archivo);
+      if (caso.falloMarcos.empty()) {
+        EXPECT_THAT(ui.Errores(), IsEmpty());
+        EXPECT_TRUE(ui.marcos.empty()) << "asked again after the chooser was abandoned";
+      } else {
+        EXPECT_THAT(ui.Errores(), ElementsAre(HasSubstr(caso.falloMarcos)));
+      }
+      EXPECT_THAT(ui.Mensajes(), IsEmpty());
+      EXPECT_THAT(ui.llamadas, Not(Contains("DesactivarBotones")));
+      EXPECT_THAT(ui.llamadas, Not(Contains("CerrarVentana")));
+      EXPECT_EQ(ui.Veces("Cursor: 1"), ui.Veces("Cursor: 0"));
+      EXPECT_EQ(estado.resultado, 0);
+      EXPECT_TRUE(TablasCerradas());
+      EXPECT_EQ(Fotografiar(trabajo.path()), antes);
+      EXPECT_FALSE(fs::exists(*estado.directorios.copias)) << "a copy was made";
     }
   }
 }

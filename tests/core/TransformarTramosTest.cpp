@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,13 @@ class TransformarTramosTest : public PasosTest {
  protected:
   TransformarTramosTest() { estado.ArchivoXML = "/ruta/del/documento.xml"; }
 
-  void Transformar() { core::TransformarTramos(estado, ui); }
+  // The frames chosen as a run chooses them, then the step.
+  void Transformar(InterfazGuionizada& guion) {
+    const std::optional<std::string> eleccion = core::ElegirMarcosDelRecorrido(estado, guion);
+    ASSERT_TRUE(eleccion.has_value());
+    core::TransformarTramos(estado, *eleccion);
+  }
+  void Transformar() { Transformar(ui); }
 
   // DIHO, MARCO and MARCOXML of every row of day 1.
   Filas Dia1() const {
@@ -139,7 +147,7 @@ TEST_F(TransformarTramosTest, ChosenFramesAreNumberedByTheirFirstSlot) {
          Tramos({Tramo("a1", caso.inicioA, "700", "A"), Tramo("b1", caso.inicioB, "700", "B"),
                  Tramo("a2", "700", "760", "A"), Tramo("b2", "700", "760", "B"),
                  Tramo("c1", "470", "500", "C")})});
-    core::TransformarTramos(estado, guion);
+    Transformar(guion);
 
     EXPECT_THAT(guion.llamadas, ElementsAre("ElegirMarcos: /ruta/del/documento.xml"));
     EXPECT_EQ(Dia1(), caso.dia1);
@@ -155,6 +163,22 @@ TEST_F(TransformarTramosTest, AChooserIsShownAgainUntilTheChoiceIsValid) {
   Transformar();
   EXPECT_EQ(ui.Veces("ElegirMarcos: /ruta/del/documento.xml"), 3);
   EXPECT_THAT(Columna("DIASHORAST", "CODDIHO"), Each(std::string("b1")));
+}
+
+// A chooser abandoned under the user (the window or the application is
+// closing) is not asked again: there is no choice, at once or after an
+// invalid one.
+TEST_F(TransformarTramosTest, AnAbandonedChooserEndsTheAskingWithoutAChoice) {
+  Cargar({Marcos({{"A", "a", "", ""}, {"B", "b", "", ""}}),
+          Tramos({Tramo("a1", "480", "500", "A"), Tramo("b1", "480", "500", "B")})});
+  for (const auto& respuestas :
+       {std::deque<core::EleccionMarcos>{Abandono(), Eleccion("A         ")},
+        {Eleccion("", false), Abandono(), Eleccion("A         ")}}) {
+    InterfazGuionizada guion;
+    guion.marcos = respuestas;
+    EXPECT_EQ(core::ElegirMarcosDelRecorrido(estado, guion), std::nullopt);
+    EXPECT_EQ(guion.Veces("ElegirMarcos: /ruta/del/documento.xml"), respuestas.size() - 1);
+  }
 }
 
 TEST_F(TransformarTramosTest, TimesAreWrittenAsHoursAndMinutes) {

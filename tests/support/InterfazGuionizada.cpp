@@ -91,4 +91,10 @@ core::EleccionMarcos Eleccion(const std::string& marcosSeleccionados, bool valid
   return core::EleccionMarcos{valida, marcosSeleccionados};
 }
 
+core::EleccionMarcos Abandono() {
+  core::EleccionMarcos eleccion;
+  eleccion.Abandonada = true;
+  return eleccion;
+}
+
 }  // namespace trasvelo::test

@@ -54,5 +54,8 @@ class InterfazGuionizada : public core::InterfazUsuario {
 
 // A valid choice of one or two frames, as the chooser hands it back.
 core::EleccionMarcos Eleccion(const std::string& marcosSeleccionados, bool valida = true);
+// A chooser closed under the user because the window or the application is
+// going away.
+core::EleccionMarcos Abandono();
 
 }  // namespace trasvelo::test

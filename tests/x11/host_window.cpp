@@ -1,7 +1,8 @@
 // A stand-in for the host program: opens a plain X11 window, prints its id,
 // starts the given program with "{ID}" (upper-case hex) or "{id}" (lower-case
-// hex) in its arguments replaced by that id, and ends with the program's
-// exit status. SIGUSR1 destroys the window while the program runs.
+// hex) in its arguments replaced by that id, prints the program's process id,
+// and ends with the program's exit status. SIGUSR1 destroys the window while
+// the program runs.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     std::perror("execv");
     _exit(127);
   }
+  std::printf("programa=%d\n", static_cast<int>(hijo));
+  std::fflush(stdout);
 
   bool destruida = false;
   for (;;) {

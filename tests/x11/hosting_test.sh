@@ -324,6 +324,50 @@ if start_host chooser exportar "{ID}"; then
   done
 fi
 
+# --- 7: the host killed while the time-frame chooser is up ------------------
+# The program ends by itself within seconds, reports nothing as done, and
+# leaves the working tables and the copies as they were: the frames are
+# chosen before anything is touched.
+# ended PID: not running any more (gone, or a zombie nobody has reaped: the
+# host that started it is gone).
+ended() { ! alive "$1" || [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" = Z ]; }
+work="$WINEPREFIX/drive_c/VTEMP"
+copies="${XDG_DATA_HOME:-$HOME/.local/share}/trasvelo/copias"
+state() {
+  (cd "$work" && find . -type f -printf '%p %s %T@\n' | sort && find . -type f -exec cksum {} + | sort)
+  find "$copies" -mindepth 1 -maxdepth 1 2>/dev/null | sort
+}
+state >"$tmp/before.txt"
+if start_host killed exportar "{ID}"; then
+  program_pid=
+  if wait_for 10 grep -q '^programa=' "$out"; then
+    program_pid=$(sed -n 's/^programa=//p' "$out")
+    pids+=($program_pid)
+  fi
+  if [ -z "$program_pid" ]; then
+    fail "killed: the host did not say the program's id"
+  elif wait_for 15 visible '^Archivo XML$'; then
+    xdotool windowactivate --sync "$found" >/dev/null 2>&1
+    xdotool type --delay 20 "$tmp/centro.xml"
+    xdotool key --clearmodifiers Return
+    if wait_for 30 visible "^$chooser_caption\$"; then
+      kill -KILL "$host_pid"
+      if ! wait_for 5 ended "$program_pid"; then
+        fail "killed: the program still runs 5 s after its host was killed"
+        kill -KILL "$program_pid" 2>/dev/null
+      fi
+      state >"$tmp/after.txt"
+      diff -q "$tmp/before.txt" "$tmp/after.txt" >/dev/null ||
+        { fail "killed: the working tables or the copies changed"; diff "$tmp/before.txt" "$tmp/after.txt" | head -n 10; }
+      report_is killed 0
+    else
+      fail "killed: the chooser did not appear"
+    fi
+  else
+    fail "killed: the file dialog did not appear"
+  fi
+fi
+
 if ((failures)); then
   echo "$failures failure(s)"
   exit 1
