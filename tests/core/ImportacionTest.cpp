@@ -68,6 +68,19 @@ class ImportacionTest : public PasosTest {
     return true;
   }
 
+  // A run that failed without touching anything: the cursor back, every
+  // table closed, the run result and the working folder as they were, and
+  // nothing reported as done.
+  void EsperarNadaHecho(const Instantanea& antes) {
+    EXPECT_THAT(ui.llamadas, Not(Contains("Mensaje: Proceso finalizado")));
+    EXPECT_THAT(ui.llamadas, Not(Contains("DesactivarBotones")));
+    EXPECT_THAT(ui.llamadas, Not(Contains("CerrarVentana")));
+    EXPECT_EQ(ui.Veces("Cursor: 1"), ui.Veces("Cursor: 0"));
+    EXPECT_EQ(estado.resultado, 0);
+    EXPECT_TRUE(TablasCerradas());
+    EXPECT_EQ(Fotografiar(trabajo.path()), antes);
+  }
+
   TempDir documentos;
   InterfazGuionizada ui;
 };
@@ -213,13 +226,7 @@ TEST_F(ImportacionTest, ADocumentThatCannotCompleteAnImportIsRefusedBeforeAnyTab
       ASSERT_EQ(ui.Errores().size(), 1u) << ::testing::PrintToString(ui.llamadas);
       EXPECT_THAT(ui.Errores()[0], HasSubstr(archivo.string()));
       EXPECT_THAT(ui.Errores()[0], HasSubstr(caso.causa));
-      EXPECT_THAT(ui.llamadas, Not(Contains("Mensaje: Proceso finalizado")));
-      EXPECT_THAT(ui.llamadas, Not(Contains("DesactivarBotones")));
-      EXPECT_THAT(ui.llamadas, Not(Contains("CerrarVentana")));
-      EXPECT_EQ(ui.Veces("Cursor: 1"), ui.Veces("Cursor: 0"));
-      EXPECT_EQ(estado.resultado, 0);
-      EXPECT_TRUE(TablasCerradas());
-      EXPECT_EQ(Fotografiar(trabajo.path()), antes);
+      EsperarNadaHecho(antes);
     }
   }
 }
@@ -318,12 +325,7 @@ TEST_F(ImportacionTest, ARunThatEndsInTheChooserLeavesTheWorkingTablesAsTheyWere
         EXPECT_THAT(ui.Errores(), ElementsAre(HasSubstr(caso.falloMarcos)));
       }
       EXPECT_THAT(ui.Mensajes(), IsEmpty());
-      EXPECT_THAT(ui.llamadas, Not(Contains("DesactivarBotones")));
-      EXPECT_THAT(ui.llamadas, Not(Contains("CerrarVentana")));
-      EXPECT_EQ(ui.Veces("Cursor: 1"), ui.Veces("Cursor: 0"));
-      EXPECT_EQ(estado.resultado, 0);
-      EXPECT_TRUE(TablasCerradas());
-      EXPECT_EQ(Fotografiar(trabajo.path()), antes);
+      EsperarNadaHecho(antes);
       EXPECT_FALSE(fs::exists(*estado.directorios.copias)) << "a copy was made";
     }
   }
