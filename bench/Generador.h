@@ -50,7 +50,8 @@ class InterfazBanco : public core::InterfazUsuario {
   void MostrarMensaje(const std::string& texto) override { ultimo = texto; }
   void MostrarError(const std::string& texto) override { error = texto; }
   void CursorEspera(bool) override {}
-  core::EleccionMarcos ElegirMarcos(const fs::path&, size_t) override {
+  core::EleccionMarcos ElegirMarcos(const platform::XmlDocument&, const fs::path&,
+                                    size_t) override {
     return {true, kMarcosElegidos};
   }
   void DesactivarBotones() override {}

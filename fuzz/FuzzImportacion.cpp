@@ -35,13 +35,14 @@ class Usuario : public core::InterfazUsuario {
   void MostrarMensaje(const std::string&) override {}
   void MostrarError(const std::string&) override {}
   void CursorEspera(bool) override {}
-  core::EleccionMarcos ElegirMarcos(const fs::path& archivo, size_t marcosDelRecorrido) override {
+  core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento, const fs::path& archivo,
+                                    size_t marcosDelRecorrido) override {
     if (++elecciones_ > 1) {
       Fault("the chooser was shown again after a valid choice", archivo.string());
     }
     core::ModeloPlantillas modelo;
-    modelo.Cargar(archivo,
-                  marcosDelRecorrido);  // throws when it cannot offer a choice: the run's error
+    // Throws when it cannot offer a choice: the run's error.
+    modelo.Cargar(documento, archivo, marcosDelRecorrido);
     core::Validacion v = modelo.Validar({0, 1});
     if (!v.eleccion.SeleccionValida) {
       Fault("two frames were not a valid choice", v.mensaje);

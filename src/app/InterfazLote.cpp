@@ -51,10 +51,11 @@ void InterfazLote::MostrarError(const std::string& texto) {
   std::fflush(stderr);
 }
 
-core::EleccionMarcos InterfazLote::ElegirMarcos(const std::filesystem::path& archivoXML,
+core::EleccionMarcos InterfazLote::ElegirMarcos(const platform::XmlDocument& documento,
+                                                const std::filesystem::path& archivoXML,
                                                 size_t marcosDelRecorrido) {
   core::ModeloPlantillas modelo;
-  modelo.Cargar(archivoXML, marcosDelRecorrido);
+  modelo.Cargar(documento, archivoXML, marcosDelRecorrido);
   std::string lista;
   for (const std::string& linea : modelo.Lineas()) {
     lista += "\n  " + platform::Cp1252ToUtf8(core::AllTrim(linea));

@@ -29,7 +29,8 @@ class InterfazLote : public core::InterfazUsuario {
   // Each notice of the report on standard error, one per line.
   void MostrarAvisos(const core::Informe& informe);
   void CursorEspera(bool) override {}
-  core::EleccionMarcos ElegirMarcos(const std::filesystem::path& archivoXML,
+  core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
+                                    const std::filesystem::path& archivoXML,
                                     size_t marcosDelRecorrido) override;
   void DesactivarBotones() override {}
   void CerrarVentana() override {}

@@ -23,7 +23,6 @@
 
 #include "app/InterfazLote.h"
 #include "core/CopiasSeguridad.h"
-#include "core/DocumentoIntercambio.h"
 #include "core/EstadoPrograma.h"
 #include "core/Exportacion.h"
 #include "core/MainForm.h"
@@ -79,24 +78,6 @@ std::vector<std::string> Separar(const std::string& lista) {
     inicio = coma + 1;
   }
   return partes;
-}
-
-// With two or more time frames the import will need a choice: check the one
-// given by --marcos before the run drops any table, rather than part-way.
-bool ComprobarMarcos(trasvelo::app::InterfazLote& ui, const std::string& archivo) {
-  trasvelo::platform::XmlDocument documento;
-  if (!documento.Load(archivo))
-    return true;  // the run reports it
-  const size_t marcos = trasvelo::core::RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES").size();
-  if (marcos < 2)
-    return true;
-  try {
-    ui.ElegirMarcos(archivo, marcos);
-    return true;
-  } catch (const std::exception& e) {
-    ui.MostrarError(e.what());
-    return false;
-  }
 }
 
 // The working tables an import writes, in the order of its steps.
@@ -298,9 +279,6 @@ int main(int argc, char** argv) {
 
   try {
     app::InterfazLote ui(archivo, marcos);
-    if (direccion == "exportar" && !ComprobarMarcos(ui, archivo)) {
-      return 1;
-    }
     core::Informe informe;
     int estadoSalida = 1;
     if (prueba) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Informe.h"
+#include "platform/XmlDom.h"
 
 // The only way the runs reach the user. The Qt window, the batch command and
 // the tests each implement it. Messages are UTF-8, like every exception's
@@ -47,11 +48,13 @@ class InterfazUsuario {
   virtual void MostrarError(const std::string& texto) = 0;
   // Hour-glass cursor for the whole application on or off.
   virtual void CursorEspera(bool activo) = 0;
-  // Shows one time-frame chooser modally over the document at `archivoXML`,
-  // in which the run found `marcosDelRecorrido` time frames, and returns its
-  // outcome. Throws when the chooser cannot offer the run's choice (its own
-  // load of the file failed or finds fewer frames: the file changed).
-  virtual EleccionMarcos ElegirMarcos(const std::filesystem::path& archivoXML,
+  // Shows one time-frame chooser modally over the run's document
+  // `documento`, read from `archivoXML`, in which the run found
+  // `marcosDelRecorrido` time frames, and returns its outcome. The file is
+  // not read again. Throws when the chooser cannot offer the run's choice
+  // (the document holds fewer frames).
+  virtual EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
+                                      const std::filesystem::path& archivoXML,
                                       size_t marcosDelRecorrido) = 0;
   // Disables BExportar and BImportar.
   virtual void DesactivarBotones() = 0;

@@ -13,18 +13,16 @@ std::string CodigoDiez(const std::string& codigo) {
   return Left(codigo + std::string(10, ' '), 10);
 }
 
-void ModeloPlantillas::Cargar(const std::filesystem::path& archivo, size_t marcosDelRecorrido) {
-  documento_ = std::make_unique<platform::XmlDocument>();
-  documento_->Load(archivo);
-  const auto marcos = RegistrosDeGrupo(*documento_, "JORNADAS_ESCOLARES");
+void ModeloPlantillas::Cargar(const platform::XmlDocument& documento,
+                              const std::filesystem::path& archivo, size_t marcosDelRecorrido) {
+  documento_ = &documento;
+  const auto marcos = RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES");
   if (marcos.size() < std::max<size_t>(2, marcosDelRecorrido)) {
-    // The import found two or more frames in this file, or the chooser would
-    // not be open: the file changed or vanished since, and a choice made here
-    // could name frames that the run's document does not hold.
+    // The chooser opens only over a document with two or more frames: a
+    // choice here could name frames that the run does not hold.
     throw platform::Error(
         "El selector de marcos horarios no encuentra marcos que elegir en " + archivo.string() +
-            (documento_->DocumentElement() ? std::string(" (el archivo ha cambiado).")
-                                           : " (" + documento_->LoadError() + ")."),
+            (documento.DocumentElement() ? std::string(".") : " (" + documento.LoadError() + ")."),
         platform::ErrorPlace{archivo.string(), {}, -1, {}});
   }
   lineas_.clear();

@@ -8,10 +8,10 @@
 #include "core/InterfazUsuario.h"
 #include "platform/XmlDom.h"
 
-// What the time-frame chooser knows, without widgets: it reads its own copy
-// of the exchange document, lists the frames, tells what to show for the
-// current frame and judges the selection when the dialog closes. The Qt
-// dialog TPlantillas and the batch command's --marcos both use it.
+// What the time-frame chooser knows, without widgets: over the run's loaded
+// exchange document it lists the frames, tells what to show for the current
+// frame and judges the selection when the dialog closes. The Qt dialog
+// TPlantillas and the batch command's --marcos both use it.
 namespace trasvelo::core {
 
 struct VistaMarco {
@@ -30,12 +30,15 @@ struct Validacion {
 
 class ModeloPlantillas {
  public:
-  // FormActivate's load. Values are used untrimmed, as the document holds
-  // them. Throws platform::Error naming the file when the document cannot
-  // offer the run's choice: it does not parse, or holds fewer than two time
-  // frames (no selection could ever be valid), or fewer than the
-  // `marcosDelRecorrido` that the import found in it (the file changed).
-  void Cargar(const std::filesystem::path& archivo, size_t marcosDelRecorrido = 2);
+  // FormActivate's load: the frames of `documento`, the run's document read
+  // from `archivo`, which must outlive the chooser. The file is not read
+  // again, so the chooser offers the frames the run will carry over. Values
+  // are used untrimmed, as the document holds them. Throws platform::Error
+  // naming the file when the document cannot offer the run's choice: it
+  // holds fewer than two time frames (no selection could ever be valid), or
+  // fewer than the `marcosDelRecorrido` that the import found in it.
+  void Cargar(const platform::XmlDocument& documento, const std::filesystem::path& archivo,
+              size_t marcosDelRecorrido = 2);
 
   // The frame list's lines (frame codes in document order).
   const std::vector<std::string>& Lineas() const { return lineas_; }
@@ -48,7 +51,7 @@ class ModeloPlantillas {
   Validacion Validar(std::vector<size_t> seleccionadas) const;
 
  private:
-  std::unique_ptr<platform::XmlDocument> documento_;
+  const platform::XmlDocument* documento_ = nullptr;
   std::vector<std::string> lineas_;
 };
 

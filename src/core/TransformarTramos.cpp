@@ -122,7 +122,8 @@ std::optional<std::string> ElegirMarcosDelRecorrido(EstadoPrograma& estado, Inte
   // The user cannot cancel here: a new chooser until a valid choice, unless
   // the window or the application goes away under it.
   for (;;) {
-    EleccionMarcos eleccion = ui.ElegirMarcos(estado.ArchivoXML, marcos.size());
+    EleccionMarcos eleccion =
+        ui.ElegirMarcos(*estado.DocumentoXML, estado.ArchivoXML, marcos.size());
     if (eleccion.Abandonada)
       return std::nullopt;
     if (eleccion.SeleccionValida)

@@ -222,7 +222,8 @@ void TMForm::CursorEspera(bool activo) {
   }
 }
 
-core::EleccionMarcos TMForm::ElegirMarcos(const std::filesystem::path& archivoXML,
+core::EleccionMarcos TMForm::ElegirMarcos(const platform::XmlDocument& documento,
+                                          const std::filesystem::path& archivoXML,
                                           size_t marcosDelRecorrido) {
   core::EleccionMarcos eleccion;
   if (saliendo_) {
@@ -231,7 +232,7 @@ core::EleccionMarcos TMForm::ElegirMarcos(const std::filesystem::path& archivoXM
     return eleccion;
   }
   const CursorNormal cursor;
-  TPlantillas Plantillas(archivoXML, ayuda_, PadreDialogos(), marcosDelRecorrido);
+  TPlantillas Plantillas(documento, archivoXML, ayuda_, PadreDialogos(), marcosDelRecorrido);
   plantillas_ = &Plantillas;
   Plantillas.exec();
   plantillas_ = nullptr;

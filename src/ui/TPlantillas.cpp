@@ -35,9 +35,10 @@ const QColor kTituloInactivo(0xBF, 0xCD, 0xDB);
 
 }  // namespace
 
-TPlantillas::TPlantillas(std::filesystem::path archivoXML, Ayuda& ayuda, QWidget* parent,
-                         size_t marcosDelRecorrido)
+TPlantillas::TPlantillas(const platform::XmlDocument& documento, std::filesystem::path archivoXML,
+                         Ayuda& ayuda, QWidget* parent, size_t marcosDelRecorrido)
     : QDialog(parent),
+      documento_(documento),
       archivoXML_(std::move(archivoXML)),
       marcosDelRecorrido_(marcosDelRecorrido),
       ayuda_(ayuda) {
@@ -137,7 +138,7 @@ void TPlantillas::FormActivate() {
     return;
   }
   try {
-    modelo_.Cargar(archivoXML_, marcosDelRecorrido_);
+    modelo_.Cargar(documento_, archivoXML_, marcosDelRecorrido_);
   } catch (...) {
     // No selection could ever be valid: the dialog closes at once and the
     // caller ends the import with this error.

@@ -25,17 +25,19 @@ class TPlantillas : public QDialog {
   Q_OBJECT
 
  public:
-  // `marcosDelRecorrido`: the time frames that the import found in the file;
-  // a load that finds fewer ends the dialog with ErrorCarga().
-  TPlantillas(std::filesystem::path archivoXML, Ayuda& ayuda, QWidget* parent = nullptr,
-              size_t marcosDelRecorrido = 2);
+  // Over the run's document `documento`, read from `archivoXML`, which
+  // must outlive the dialog. `marcosDelRecorrido`: the time frames that the
+  // import found in it; a document with fewer ends the dialog with
+  // ErrorCarga().
+  TPlantillas(const platform::XmlDocument& documento, std::filesystem::path archivoXML,
+              Ayuda& ayuda, QWidget* parent = nullptr, size_t marcosDelRecorrido = 2);
   ~TPlantillas() override;
 
   // Set when the dialog closes.
   bool SeleccionValida = false;
   std::string MarcosSeleccionados;  // Windows-1252, 10 characters a frame
 
-  // The dialog's own load of the document failed or found nothing to choose:
+  // The document offers nothing to choose:
   // it closed at once and this is why (null otherwise).
   std::exception_ptr ErrorCarga() const { return errorCarga_; }
 
@@ -64,6 +66,7 @@ class TPlantillas : public QDialog {
   void BitBtnContinuarClick();
   void FormClose();
 
+  const platform::XmlDocument& documento_;
   std::filesystem::path archivoXML_;
   size_t marcosDelRecorrido_;
   Ayuda& ayuda_;

@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -364,6 +366,46 @@ TEST_F(LoteTest, AnImportTrialTouchesNothingAndCountsWhatTheRealRunWrites) {
   }
   EXPECT_EQ(prueba.out, esperado);
   EXPECT_GT(Registros(trabajo, "PROFT"), 0);
+}
+
+// How many times `archivo` is opened while `accion` runs.
+int Aperturas(const fs::path& archivo, const std::function<void()>& accion) {
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  // Each open is followed by its close: the queue never holds two equal
+  // events in a row, which it would merge into one.
+  if (fd < 0 || inotify_add_watch(fd, archivo.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0)
+    std::abort();
+  accion();
+  int veces = 0;
+  alignas(inotify_event) char eventos[4096];
+  for (ssize_t n; (n = read(fd, eventos, sizeof eventos)) > 0;) {
+    for (char* p = eventos; p < eventos + n;) {
+      const auto* evento = reinterpret_cast<const inotify_event*>(p);
+      veces += (evento->mask & IN_OPEN) != 0;
+      p += sizeof(inotify_event) + evento->len;
+    }
+  }
+  close(fd);
+  return veces;
+}
+
+// A run reads its document once: what the chooser offers is what the run
+// carries over, and a document that changes meanwhile cannot split them.
+TEST_F(LoteTest, EachRunReadsItsDocumentOnce) {
+  const fs::path archivo = documentos / "centro.xml";
+  fs::copy_file(muestra, archivo);
+  const std::vector<std::vector<std::string>> corridas = {
+      {"exportar", archivo.string(), "--marcos", "JM,JT"},
+      {"exportar", archivo.string(), "--marcos", "JT", "--prueba"},
+      {"importar", archivo.string()},
+  };
+  platform::CreateTable(trabajo, "SOLUC.DBF", tools::CamposSoluc());
+  for (const auto& argumentos : corridas) {
+    SCOPED_TRACE(::testing::PrintToString(argumentos));
+    Salida s;
+    EXPECT_EQ(Aperturas(archivo, [&] { s = Lote(argumentos); }), 1);
+    EXPECT_EQ(s.estado, 0) << s.err;
+  }
 }
 
 TEST_F(LoteTest, AnExportTrialWritesNothingAndCountsWhatTheRealRunWrites) {

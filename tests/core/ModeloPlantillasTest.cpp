@@ -23,13 +23,16 @@ class ModeloPlantillasTest : public ::testing::Test {
   void Escribir(const std::vector<GrupoPrueba>& grupos) {
     WriteFile(archivo, DocumentoXml(grupos));
   }
+  // The run's document, as the chooser receives it.
   void Cargar(const std::vector<GrupoPrueba>& grupos) {
     Escribir(grupos);
-    modelo.Cargar(archivo);
+    documento.Load(archivo);
+    modelo.Cargar(documento, archivo);
   }
 
   TempDir dir;
   std::filesystem::path archivo = dir / "centro.xml";
+  platform::XmlDocument documento;
   core::ModeloPlantillas modelo;
 };
 
@@ -119,36 +122,40 @@ TEST_F(ModeloPlantillasTest, JudgesTheSelectionWhenTheDialogCloses) {
   }
 }
 
-TEST_F(ModeloPlantillasTest, AFileThatCanNoLongerOfferAChoiceIsReported) {
+TEST_F(ModeloPlantillasTest, ADocumentThatCannotOfferTheRunsChoiceIsReported) {
   const std::string dosMarcos =
       DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "m", "", ""}, {"JT", "t", "", ""}}}});
   struct Caso {
     const char* nombre;
-    std::string contenido;  // nothing written when empty
+    std::string contenido;
     size_t marcosDelRecorrido;
   };
   const std::vector<Caso> casos = {
-      {"vanished", "", 2},
       {"does not parse", "<SERVICIO><BLOQUE_DATOS>", 2},
-      {"one frame left", DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "m", "", ""}}}}), 2},
-      {"two of the run's three frames left", dosMarcos, 3},
+      {"one frame", DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "m", "", ""}}}}), 2},
+      {"two of the run's three frames", dosMarcos, 3},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    std::filesystem::remove(archivo);
-    if (!caso.contenido.empty())
-      WriteFile(archivo, caso.contenido);
+    platform::XmlDocument otro;
+    otro.LoadFromMemory(caso.contenido);
     try {
-      modelo.Cargar(archivo, caso.marcosDelRecorrido);
+      modelo.Cargar(otro, archivo, caso.marcosDelRecorrido);
       ADD_FAILURE() << "no error";
     } catch (const platform::Error& e) {
       EXPECT_THAT(e.what(), HasSubstr(archivo.string()));
     }
   }
-  // The frames the run found, or more (a frame added since): a choice.
-  WriteFile(archivo, dosMarcos);
-  EXPECT_NO_THROW(modelo.Cargar(archivo, 2));
-  EXPECT_THAT(modelo.Lineas(), ElementsAre("JM", "JT"));
+}
+
+// The chooser offers the frames of the run's document, whatever became of
+// its file since the run read it.
+TEST_F(ModeloPlantillasTest, TheFileIsNotReadAgain) {
+  Cargar({kMarcos, kTramos});
+  std::filesystem::remove(archivo);
+  modelo.Cargar(documento, archivo, 5);
+  EXPECT_THAT(modelo.Lineas(), ElementsAre("JM", "JT", "JM", "CODIGO_LARGO_12", "X"));
+  EXPECT_THAT(*modelo.Mostrar("JT").tramos, ElementsAre(platform::Utf8To1252("1ª tarde")));
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void InterfazGuionizada::CursorEspera(bool activo) {
   llamadas.push_back(activo ? "Cursor: 1" : "Cursor: 0");
 }
 
-core::EleccionMarcos InterfazGuionizada::ElegirMarcos(const std::filesystem::path& archivoXML,
+core::EleccionMarcos InterfazGuionizada::ElegirMarcos(const platform::XmlDocument& /*documento*/,
+                                                      const std::filesystem::path& archivoXML,
                                                       size_t /*marcosDelRecorrido*/) {
   llamadas.push_back("ElegirMarcos: " + archivoXML.string());
   if (!falloMarcos.empty())

@@ -46,7 +46,8 @@ class InterfazGuionizada : public core::InterfazUsuario {
   void MostrarInforme(const std::string& texto, const core::Informe& informe) override;
   void MostrarError(const std::string& texto) override;
   void CursorEspera(bool activo) override;
-  core::EleccionMarcos ElegirMarcos(const std::filesystem::path& archivoXML,
+  core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
+                                    const std::filesystem::path& archivoXML,
                                     size_t marcosDelRecorrido) override;
   void DesactivarBotones() override;
   void CerrarVentana() override;

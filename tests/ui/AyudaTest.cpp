@@ -190,6 +190,8 @@ TEST_F(AyudaTest, MissingOrDamagedHelpFileIsNamedAndTheProgramGoesOn) {
 TEST_F(AyudaTest, F1InTheChooserOpensAViewerThatTakesInput) {
   ui::TMForm& ventana = Ventana(kAyuda.parent_path());
   const fs::path documento = test::SourceDir() / "data/muestra/centro.xml";
+  platform::XmlDocument cargado;
+  ASSERT_TRUE(cargado.Load(documento));
   // A click where the user would click: through the window, so that a
   // window blocked by the modal dialog does not get it.
   // Whether a click on line `fila` of the contents, made through the window
@@ -216,7 +218,7 @@ TEST_F(AyudaTest, F1InTheChooserOpensAViewerThatTakesInput) {
     std::string pagina, tras;
     bool visible = false;
     {
-      ui::TPlantillas plantillas(documento, *ayuda_, &ventana);
+      ui::TPlantillas plantillas(cargado, documento, *ayuda_, &ventana);
       QTimer::singleShot(0, &plantillas, [&] {
         QTest::keyClick(&plantillas, Qt::Key_F1);
         ui::VisorAyuda* visor = Visor();

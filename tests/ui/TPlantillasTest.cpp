@@ -70,7 +70,8 @@ class PlantillasTest : public ::testing::Test {
   // A chooser shown as the import run shows it, but not modally, so that
   // the test can act on it.
   ui::TPlantillas& Abrir() {
-    dialogo_ = std::make_unique<ui::TPlantillas>(archivo_, ayuda_);
+    EXPECT_TRUE(documento_.Load(archivo_)) << documento_.LoadError();
+    dialogo_ = std::make_unique<ui::TPlantillas>(documento_, archivo_, ayuda_);
     dialogo_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialogo_.get()));
     dialogo_->activateWindow();
@@ -120,6 +121,7 @@ class PlantillasTest : public ::testing::Test {
   test::TempDir dir_;
   fs::path archivo_ = dir_ / "centro.xml";
   test::AyudaFalsa ayuda_;
+  platform::XmlDocument documento_;  // the run's, which the chooser is given
   std::unique_ptr<ui::TPlantillas> dialogo_;
 };
 
@@ -448,29 +450,33 @@ TEST_F(ImportacionConMarcosTest, ANewChooserAfterEveryInvalidChoice) {
   EXPECT_EQ(Filas("PERIODOS.DBF"), 1);
 }
 
-// The document changes under the chooser: its next activation finds no
-// frames to choose; the run ends with an error naming the file.
-TEST_F(ImportacionConMarcosTest, AChooserThatCannotOfferAChoiceEndsTheRun) {
+// The file changes under the chooser: the run read it once, and the
+// chooser, activated again, still offers the run's frames, which the run
+// then carries over.
+TEST_F(ImportacionConMarcosTest, TheChooserKeepsToTheRunsDocumentWhenTheFileChanges) {
   Ventana();
+  QStringList ofrecidos;
   GuionModal guion({
       GuionModal::ElegirArchivo(dir_.path(), "centro.xml"),
-      Chooser([this](ui::TPlantillas& d) {
+      Chooser([this, &ofrecidos](ui::TPlantillas& d) {
         test::WriteFile(archivo_, test::DocumentoXml({{"JORNADAS_ESCOLARES", {{"JM", "M"}}}}));
         QEvent activacion(QEvent::WindowActivate);
         QApplication::sendEvent(&d, &activacion);
+        auto* lista = d.findChild<QListWidget*>("ListBox2");
+        for (int i = 0; lista != nullptr && i < lista->count(); ++i)
+          ofrecidos << lista->item(i)->text();
+        Elegir(d, {2, 1});
       }),
       GuionModal::Aceptar(),
   });
   QTest::mouseClick(Boton("BExportar"), Qt::LeftButton);
   ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  EXPECT_EQ(ofrecidos, (QStringList{"JM", "JT", "NOCTURNO_LARGO"}));
   ASSERT_EQ(guion.Vistos().size(), 3u);
-  EXPECT_EQ(guion.Vistos()[2].icono, QMessageBox::Critical);
-  EXPECT_TRUE(guion.Vistos()[2].texto.contains(QString::fromStdString(archivo_.string())))
-      << guion.Vistos()[2].texto.toStdString();
-  EXPECT_EQ(estado_.resultado, 0);
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(Boton("BExportar")->isEnabled());
-  EXPECT_TRUE(Boton("BImportar")->isEnabled());
+  EXPECT_EQ(guion.Vistos()[2].texto, QString("Proceso finalizado"));
+  EXPECT_EQ(estado_.resultado, 1);
+  EXPECT_EQ(Filas("DIASHORAST.DBF"), 7);
+  EXPECT_EQ(Filas("PERIODOS.DBF"), 1);
 }
 
 }  // namespace
