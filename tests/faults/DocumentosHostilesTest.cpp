@@ -4,11 +4,15 @@
 #include <gmock/gmock.h>
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "Fallos.h"
+#include "platform/Table.h"
+#include "platform/Text1252.h"
 #include "support/TableDump.h"
 
 namespace trasvelo::test {
@@ -187,6 +191,78 @@ TEST_F(FallosTest, HostileDocumentsEndInAMessageOrACorrectRun) {
     }
     fs::remove(Salida(documento));
   }
+}
+
+// An output as a short text to review: its size and digest (FNV-1a, 64
+// bits), then its first bytes, which hold what comes from the document and
+// the first teacher's values; bytes outside printable ASCII as \xHH, a line
+// break after each tag.
+std::string Resumen(const std::string& nombre, const std::string& bytes) {
+  uint64_t digest = 0xcbf29ce484222325ULL;
+  for (unsigned char c : bytes) {
+    digest = (digest ^ c) * 0x100000001b3ULL;
+  }
+  char cabecera[64];
+  std::snprintf(cabecera, sizeof cabecera, ": %zu bytes, %016llx\n", bytes.size(),
+                static_cast<unsigned long long>(digest));
+  std::string salida = "== " + nombre + cabecera;
+  for (unsigned char c : bytes.substr(0, 800)) {
+    if (c == '\\') {
+      salida += "\\\\";
+    } else if (c == '\n' || (c >= 0x20 && c < 0x7F)) {
+      salida += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      salida += hex;
+    }
+    if (c == '>') {
+      salida += '\n';
+    }
+  }
+  return salida + "\n";
+}
+
+// What the export writes for the sample and for every hostile document it
+// accepts, declared in UTF-8 and in Windows-1252, byte for byte (the date
+// masked) against reviewed digests. The first teacher's values hold markup
+// characters, a tab, a carriage return and bytes whose characters Windows-1252
+// cannot hold (0x81, 0x8D), which go out as character references.
+TEST_F(FallosTest, TheExportWritesTheReviewedBytesForEveryDocument) {
+  Preparar();
+  {
+    platform::Table proft(trabajo.path(), "PROFT.DBF");
+    proft.Open(platform::OpenMode::Shared);
+    proft.First();
+    proft.Edit();
+    proft.SetString("X_EMPLEADO", "\x80\x81<&>\"'\t\r");
+    proft.SetString("F_TOMAPOS", "]]>\x8D\xFF\xE9");
+    proft.Post();
+    proft.Close();
+  }
+  const std::string muestraTexto = ReadFile(muestra);
+  std::vector<Caso> casos = Casos(muestraTexto);
+  casos.insert(casos.begin(), {"the sample", muestraTexto, Importa::Completa, Exporta::Escribe});
+  const fs::path documento = documentos / "hostil.xml";
+  std::string resumenes;
+  for (const Caso& caso : casos) {
+    if (caso.exporta != Exporta::Escribe) {
+      continue;
+    }
+    for (const char* codificacion : {"UTF-8", "windows-1252"}) {
+      const std::string nombre = std::string(caso.nombre) + ", " + codificacion;
+      SCOPED_TRACE(nombre);
+      WriteFile(documento, codificacion == std::string("UTF-8")
+                               ? caso.documento
+                               : platform::Utf8To1252(Reemplazar(caso.documento,
+                                                                 "encoding=\"UTF-8\"",
+                                                                 "encoding=\"windows-1252\"")));
+      Exportar(documento);
+      ASSERT_TRUE(Completada()) << ::testing::PrintToString(ui.llamadas).substr(0, 2000);
+      resumenes += Resumen(nombre, SinFecha(ReadFile(Salida(documento))));
+    }
+  }
+  EXPECT_TRUE(IgualAlArchivo(resumenes, SourceDir() / "tests/data/expected/exportacion.txt"));
 }
 
 // Record counts are not trusted: the tables are those of the honest sample.
