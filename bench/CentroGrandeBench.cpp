@@ -10,12 +10,13 @@
 //   import: libxml2 parsing the same document into a tree (nothing converted)
 //           plus writing as many bytes as the import's tables hold, file by
 //           file, in the same file system, each file synced once;
-//   export: libxml2 parsing the input document, reading the bytes of the
-//           tables the export reads, and building, serialising and writing
-//           a tree of the output's size (libxml2 parsing the output, then
-//           dumping it into a synced file that replaces the older one).
+//   export: reading the bytes of the tables the export reads, and writing as
+//           many bytes as its output holds through a plain buffered stream,
+//           in pieces of a value's size, into a temporary file that is
+//           synced and renamed over the older one (what any safe save does).
 // Peak memory is the process's peak resident set (VmHWM), reset before
-// each benchmark; the table also gives the resident set before it.
+// each benchmark; what a run adds to the resident set it started with is
+// also given as a multiple of the output (export) or the document (import).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -229,23 +230,31 @@ void Exportacion(benchmark::State& state, int factor) {
 
 void SueloExportacion(benchmark::State& state, int factor) {
   const Centro& c = Preparar(factor);
-  const std::string salida = LeerTodo(Salida(c));
+  const uintmax_t bytesSalida = fs::file_size(Salida(c));
   const fs::path destino = c.suelo / "salida.xml";
   const fs::path temporal = c.suelo / "salida.xml.tmp";
+  // A value's size: the output's pieces are its names, values and tags.
+  const std::string pieza(32, 'x');
   const long antes = ReiniciarPico();
   for (auto _ : state) {
-    xmlFreeDoc(Analizar(LeerTodo(c.documento)));
     for (const fs::path& tabla : c.tablasLeidas) {
       benchmark::DoNotOptimize(LeerTodo(tabla));
     }
-    xmlDocPtr arbol = Analizar(salida);
-    xmlChar* bytes = nullptr;
-    int tamano = 0;
-    xmlDocDumpFormatMemoryEnc(arbol, &bytes, &tamano, "UTF-8", 0);
-    xmlFreeDoc(arbol);
-    EscribirSincronizado(temporal, reinterpret_cast<const char*>(bytes),
-                         static_cast<size_t>(tamano));
-    xmlFree(bytes);
+    std::FILE* salida = std::fopen(temporal.c_str(), "wb");
+    if (salida == nullptr) {
+      Fallar("fopen", temporal);
+    }
+    for (uintmax_t escritos = 0; escritos < bytesSalida; escritos += pieza.size()) {
+      const size_t n =
+          static_cast<size_t>(std::min<uintmax_t>(pieza.size(), bytesSalida - escritos));
+      if (std::fwrite(pieza.data(), 1, n, salida) != n) {
+        Fallar("fwrite", temporal);
+      }
+    }
+    if (std::fflush(salida) != 0 || ::fsync(::fileno(salida)) != 0) {
+      Fallar("fsync", temporal);
+    }
+    std::fclose(salida);
     fs::rename(temporal, destino);
   }
   Medir(state, antes);
@@ -256,6 +265,7 @@ struct Resultado {
   double ms = 0;
   double picoMB = 0;
   double antesMB = 0;
+  double tamanoMB = 0;  // the output (export) or the document (import)
 };
 std::map<std::string, Resultado> resultados;
 
@@ -277,6 +287,11 @@ class Informador : public benchmark::ConsoleReporter {
       if (auto i = run.counters.find("rss_before_MB"); i != run.counters.end()) {
         r.antesMB = i->second.value;
       }
+      for (const char* tamano : {"output_MB", "doc_MB"}) {
+        if (auto i = run.counters.find(tamano); i != run.counters.end()) {
+          r.tamanoMB = i->second.value;
+        }
+      }
       resultados[run.run_name.function_name] = r;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -287,26 +302,55 @@ std::string Nombre(const char* que, int factor) {
   return std::string(que) + "/" + std::to_string(factor);
 }
 
+// The goals: the export within 2x of its floor and its added memory within
+// 3x of its output; the import within 1.5x of its floor; growth from the
+// smallest to the largest size within 1.3x of linear.
+constexpr double kRazonExportacion = 2.0;
+constexpr double kMemoriaExportacion = 3.0;
+constexpr double kRazonImportacion = 1.5;
+constexpr double kCrecimiento = 1.3;
+
+const char* Cumple(bool si) {
+  return si ? "ok" : "MISSED";
+}
+
 void ImprimirTabla(const std::vector<int>& factores) {
-  std::printf("\n%-10s %6s %10s %10s %7s %9s %9s\n", "run", "size", "run ms", "floor ms", "ratio",
-              "peak MB", "rss MB");
+  std::printf("\n%-11s %5s %9s %9s %6s %5s %9s %9s %9s %8s %9s %5s\n", "run", "size", "run ms",
+              "floor ms", "ratio", "goal", "peak MB", "floor pk", "added MB", "size MB", "added/sz",
+              "goal");
   for (const char* que : {"Importacion", "Exportacion"}) {
+    const bool exporta = std::string(que) == "Exportacion";
     const std::string suelo = std::string("Suelo") + que;
     for (int f : factores) {
       const Resultado& r = resultados[Nombre(que, f)];
       const Resultado& s = resultados[Nombre(suelo.c_str(), f)];
-      std::printf("%-10s %5dx %10.1f %10.1f %7.2f %9.1f %9.1f\n", que, f, r.ms, s.ms,
-                  s.ms > 0 ? r.ms / s.ms : 0.0, r.picoMB, r.antesMB);
+      const double razon = s.ms > 0 ? r.ms / s.ms : 0.0;
+      const double anadido = r.picoMB - r.antesMB;
+      const double veces = r.tamanoMB > 0 ? anadido / r.tamanoMB : 0.0;
+      std::printf("%-11s %4dx %9.1f %9.1f %6.2f %5s %9.1f %9.1f %9.1f %8.1f %9.2f %5s\n", que, f,
+                  r.ms, s.ms, razon,
+                  Cumple(razon <= (exporta ? kRazonExportacion : kRazonImportacion)), r.picoMB,
+                  s.picoMB, anadido, r.tamanoMB, veces,
+                  exporta ? Cumple(veces <= kMemoriaExportacion) : "-");
     }
   }
+  std::printf(
+      "peak MB: the run's peak resident set; floor pk: its floor's; added MB: the run's peak less\n"
+      "the resident set it started with; size MB: the output (export) or the document (import).\n"
+      "Goals: export ratio <= %.1f and added <= %.1fx the output; import ratio <= %.1f.\n",
+      kRazonExportacion, kMemoriaExportacion, kRazonImportacion);
   if (factores.size() >= 2) {
     const int a = factores.front();
     const int b = factores.back();
-    std::printf("\ngrowth from %dx to %dx against linear (1.00 = linear):\n", a, b);
+    std::printf("\ngrowth from %dx to %dx against linear (1.00 = linear, goal <= %.1f):\n", a, b,
+                kCrecimiento);
     for (const char* que : {"Importacion", "SueloImportacion", "Exportacion", "SueloExportacion"}) {
       const double ta = resultados[Nombre(que, a)].ms;
       const double tb = resultados[Nombre(que, b)].ms;
-      std::printf("  %-18s %6.2f\n", que, ta > 0 ? tb / ta / (static_cast<double>(b) / a) : 0.0);
+      const double crecimiento = ta > 0 ? tb / ta / (static_cast<double>(b) / a) : 0.0;
+      std::printf(
+          "  %-18s %6.2f %s\n", que, crecimiento,
+          std::string(que).rfind("Suelo", 0) == 0 ? "" : Cumple(crecimiento <= kCrecimiento));
     }
   }
 }

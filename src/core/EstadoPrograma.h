@@ -37,7 +37,8 @@ struct EstadoPrograma {
   int resultado = 0;
   // The exchange document last chosen in OpenDialogXML.
   std::filesystem::path ArchivoXML;
-  // The document of the current run; each run replaces it.
+  // The document that the current run loaded, as loaded; each run replaces
+  // it. The export writes its own document without holding it.
   std::unique_ptr<platform::XmlDocument> DocumentoXML;
 
   // The subjects step's sets.

@@ -29,6 +29,7 @@ namespace {
 using platform::Table;
 using platform::XmlDocument;
 using platform::XmlNode;
+using platform::XmlStreamWriter;
 
 bool EnBlanco(const std::string& texto) {
   return AllTrim(texto).empty();
@@ -52,17 +53,17 @@ std::string FechaServicio() {
   return platform::Utf8To1252(std::string(texto, n));
 }
 
-XmlNode Grupo(XmlDocument& doc, const std::string& seq) {
-  XmlNode grupo = doc.CreateElement("grupo_datos");
-  grupo.SetAttribute("seq", seq);
-  return grupo;
+// Opens a group; its records and values follow, then EndElement.
+void AbrirGrupo(XmlStreamWriter& xml, const std::string& seq) {
+  xml.StartElement("grupo_datos");
+  xml.Attribute("seq", seq);
 }
 
-void AnadirDato(XmlDocument& doc, XmlNode& padre, const char* nombre, const std::string& valor) {
-  XmlNode dato = doc.CreateElement("dato");
-  dato.SetAttribute("nombre_dato", nombre);
-  dato.SetText(valor);
-  padre.AppendChild(dato);
+void Dato(XmlStreamWriter& xml, const char* nombre, const std::string& valor) {
+  xml.StartElement("dato");
+  xml.Attribute("nombre_dato", nombre);
+  xml.Text(valor);
+  xml.EndElement();
 }
 
 // Minutes of a time text: one "0" in front of a text shorter than five
@@ -185,8 +186,9 @@ void AnotarEntrada(Informe& informe, const Table& soluc, const std::string& moti
                      Utf8(AllTrim(soluc.AsString("HORA"))) + ": " + motivo);
 }
 
-void AnadirActividad(XmlDocument& doc, XmlNode& actividad, const Table& soluc, const Busquedas& b,
-                     const Par& periodo, Informe& informe) {
+// The eleven values of one activity.
+void EscribirActividad(XmlStreamWriter& xml, const Table& soluc, const Busquedas& b,
+                       const Par& periodo, Informe& informe) {
   const std::string asig = soluc.AsString("ASIG");
   const std::string grupo = soluc.AsString("CODGRUPO");
   const std::string tarea = TextoParaXml(soluc, "TAREA", informe);
@@ -257,17 +259,17 @@ void AnadirActividad(XmlDocument& doc, XmlNode& actividad, const Table& soluc, c
   if (EnBlanco(claveActividad))
     claveActividad = "1";
 
-  AnadirDato(doc, actividad, "N_DIASEMANA", tramo.dia);
-  AnadirDato(doc, actividad, "X_TRAMO", tramo.codigo);
-  AnadirDato(doc, actividad, "X_DEPENDENCIA", sala);
-  AnadirDato(doc, actividad, "X_UNIDAD", unidad);
-  AnadirDato(doc, actividad, "X_OFERTAMATRIG", curso);
-  AnadirDato(doc, actividad, "X_MATERIAOMG", materia);
-  AnadirDato(doc, actividad, "F_INICIO", periodo.first);
-  AnadirDato(doc, actividad, "F_FIN", periodo.second);
-  AnadirDato(doc, actividad, "N_HORINI", std::to_string(inicio));
-  AnadirDato(doc, actividad, "N_HORFIN", std::to_string(fin));
-  AnadirDato(doc, actividad, "X_ACTIVIDAD", claveActividad);
+  Dato(xml, "N_DIASEMANA", tramo.dia);
+  Dato(xml, "X_TRAMO", tramo.codigo);
+  Dato(xml, "X_DEPENDENCIA", sala);
+  Dato(xml, "X_UNIDAD", unidad);
+  Dato(xml, "X_OFERTAMATRIG", curso);
+  Dato(xml, "X_MATERIAOMG", materia);
+  Dato(xml, "F_INICIO", periodo.first);
+  Dato(xml, "F_FIN", periodo.second);
+  Dato(xml, "N_HORINI", std::to_string(inicio));
+  Dato(xml, "N_HORFIN", std::to_string(fin));
+  Dato(xml, "X_ACTIVIDAD", claveActividad);
 }
 
 std::string FiltroProfesor(const std::string& abrev) {
@@ -337,17 +339,16 @@ void AnotarEntradasSinProfesor(TablasVentana& t, Informe& informe) {
   }
 }
 
-ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, const Par& periodo) {
-  XmlDocument& doc = *estado.DocumentoXML;
+ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml,
+                                    const Par& periodo) {
   TablasVentana& t = estado.tablas;
   Informe& informe = estado.informe;
   const Busquedas busquedas(t, informe);
   ResumenExportacion resumen;
   AnotarEntradasSinProfesor(t, informe);
 
-  XmlNode horarios = Grupo(doc, "HORARIOS_REGULARES");
-  bloque.AppendChild(horarios);
-  horarios.SetAttribute("registros", static_cast<int64_t>(t.wwTableProfesor.RecordCount()));
+  AbrirGrupo(xml, "HORARIOS_REGULARES");
+  xml.Attribute("registros", static_cast<int64_t>(t.wwTableProfesor.RecordCount()));
 
   Table& soluc = t.wwTableSoluc;
   EntradasPorProfesor entradasDe(soluc);
@@ -356,7 +357,7 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
     const std::string empleado = TextoParaXml(t.wwTableProfesor, "X_EMPLEADO", informe);
     const std::string tomaPosesion = TextoParaXml(t.wwTableProfesor, "F_TOMAPOS", informe);
     const std::string abrev = t.wwTableProfesor.AsString("ABREV");
-    XmlNode profesor = Grupo(doc, "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
+    AbrirGrupo(xml, "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
 
     const std::vector<long> registros = entradasDe.De(abrev);
     int64_t entradas = 0;
@@ -365,15 +366,14 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
       if (soluc.AsInteger("DIA") != 0)
         ++entradas;
     }
-    profesor.SetAttribute("registros", entradas);
+    xml.Attribute("registros", entradas);
     if (entradas == 0) {
       informe.Anotar("PROFT", n - 1, Utf8(abrev),
                      "el profesor no tiene entradas en SOLUC (con DIA distinto de 0): se exporta "
                      "sin actividades");
     }
-    horarios.AppendChild(profesor);
-    AnadirDato(doc, profesor, "X_EMPLEADO", empleado);
-    AnadirDato(doc, profesor, "F_TOMAPOS", tomaPosesion);
+    Dato(xml, "X_EMPLEADO", empleado);
+    Dato(xml, "F_TOMAPOS", tomaPosesion);
 
     int m = 1;
     for (long r : registros) {
@@ -382,13 +382,15 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlNode& bloque, con
         AnotarEntrada(informe, soluc, "DIA 0: la entrada no se exporta");
         continue;  // neither counted nor written
       }
-      XmlNode actividad = Grupo(doc, "ACTIVIDAD_" + std::to_string(m++));
-      profesor.AppendChild(actividad);
-      AnadirActividad(doc, actividad, soluc, busquedas, periodo, informe);
+      AbrirGrupo(xml, "ACTIVIDAD_" + std::to_string(m++));
+      EscribirActividad(xml, soluc, busquedas, periodo, informe);
+      xml.EndElement();
       ++resumen.actividades;
     }
+    xml.EndElement();
     ++resumen.profesores;
   }
+  xml.EndElement();
   soluc.SetFiltered(false);
   return resumen;
 }
@@ -443,32 +445,34 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
       periodos.Close();
     }
 
-    XmlNode raiz = doc.DocumentElement();
-    raiz.RemoveChild(raiz.SelectSingleNode("/SERVICIO/BLOQUE_DATOS"));
-    doc.RemoveChild(doc.SelectSingleNode("/SERVICIO"));
+    // The new document goes out as it is made, after the declaration and
+    // the top-level nodes of the loaded one, which stays as it was loaded.
+    // The file replaces an older output only once it is whole.
+    std::optional<XmlStreamWriter> escritor;
+    if (guardar) {
+      escritor.emplace(doc, estado.ArchivoXML.parent_path() /
+                                ("ResultadoVelmos" + estado.ArchivoXML.filename().string()));
+    } else {
+      escritor.emplace(doc);
+    }
+    XmlStreamWriter& xml = *escritor;
+    xml.StartElement("SERVICIO");
+    xml.Attribute("modulo", "HORARIOS");
+    xml.Attribute("tipo", "I");
+    xml.Attribute("autor", "HORARIOS");
+    xml.Attribute("fecha", FechaServicio());
+    xml.StartElement("BLOQUE_DATOS");
 
-    XmlNode servicio = doc.CreateElement("SERVICIO");
-    servicio.SetAttribute("modulo", "HORARIOS");
-    servicio.SetAttribute("tipo", "I");
-    servicio.SetAttribute("autor", "HORARIOS");
-    servicio.SetAttribute("fecha", FechaServicio());
-    doc.AppendChild(servicio);
-    XmlNode bloque = doc.CreateNode(1, "BLOQUE_DATOS", "");
-    servicio.AppendChild(bloque);
+    AbrirGrupo(xml, "ANNO_ACADEMICO");
+    Dato(xml, "C_ANNO", anno);
+    xml.EndElement();
 
-    XmlNode annoGrupo = Grupo(doc, "ANNO_ACADEMICO");
-    AnadirDato(doc, annoGrupo, "C_ANNO", anno);
-    bloque.AppendChild(annoGrupo);
-
-    resumen = EscribirHorarios(estado, bloque, periodo);
+    resumen = EscribirHorarios(estado, xml, periodo);
+    xml.EndElement();  // BLOQUE_DATOS
+    xml.EndElement();  // SERVICIO
 
     t.CerrarTodas();
-    if (!guardar) {
-      return;
-    }
-    const auto salida = estado.ArchivoXML.parent_path() /
-                        ("ResultadoVelmos" + estado.ArchivoXML.filename().string());
-    doc.Save(salida);
+    xml.Commit();
   });
   if (faltaPeriodos) {
     ui.MostrarMensaje(mensajes::kFaltaPeriodos);

@@ -5,8 +5,10 @@
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
 
-// The export (BImportarClick, declared in MainForm.h) in two halves: the
-// document is built in DocumentoXML, then saved. A trial builds it only.
+// The export (BImportarClick, declared in MainForm.h) writes its document as
+// it makes it, into a file that replaces the older output once it is whole.
+// DocumentoXML holds the loaded document, as it was loaded. A trial makes
+// the same document and keeps none of it.
 namespace trasvelo::core {
 
 // What an export document holds.
@@ -16,10 +18,10 @@ struct ResumenExportacion {
 };
 
 // The export up to its document, exactly as BImportarClick runs it (the file
-// dialog, the tables, the messages, the run report), but nothing is saved:
-// no file is written, the run result and the buttons stay as they are. The
-// built document stays in DocumentoXML. Nothing when the export ended before
-// its document was built (a message or an error has been shown).
+// dialog, the tables, the messages, the run report, the checks of what is
+// written), but nothing is saved: no file is written, the run result and
+// the buttons stay as they are. Nothing when the export ended before its
+// document was made (a message or an error has been shown).
 std::optional<ResumenExportacion> ProbarExportacion(EstadoPrograma& estado, InterfazUsuario& ui);
 
 }  // namespace trasvelo::core

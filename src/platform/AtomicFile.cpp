@@ -61,52 +61,101 @@ std::string TemporaryName(const fs::path& folder, const std::string& name) {
   return "." + name.substr(0, name.size() - kAdded) + ".XXXXXX";
 }
 
+// Bytes gathered before one write: few system calls for many small pieces.
+constexpr size_t kBuffer = 1 << 16;
+
 }  // namespace
 
-void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& target) : target_(target) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string pattern = (folder / TemporaryName(folder, target.filename().string())).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) {
     Fail(target, "no se pudo crear un archivo temporal en " + folder.string(), errno);
   }
-  const fs::path temp = pattern;
-  auto abandon = [&](const std::string& what, int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    Fail(target, what, err);
-  };
-  if (!WriteAll(fd, bytes)) {
-    abandon("escritura incompleta", errno);
+  temp_ = pattern;
+  buffer_.reserve(kBuffer);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
   }
-  if (::fsync(fd) != 0) {
-    abandon("fsync", errno);
+}
+
+void AtomicFileWriter::Abandon(const std::string& what, int err) {
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  Fail(target_, what, err);
+}
+
+void AtomicFileWriter::Flush() {
+  if (!buffer_.empty() && !WriteAll(fd_, buffer_)) {
+    Abandon("escritura incompleta", errno);
+  }
+  buffer_.clear();
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) {
+    Fail(target_, "el archivo ya se ha cerrado", EBADF);
+  }
+  if (buffer_.size() + bytes.size() > kBuffer) {
+    Flush();
+    if (bytes.size() >= kBuffer) {
+      if (!WriteAll(fd_, bytes)) {
+        Abandon("escritura incompleta", errno);
+      }
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+void AtomicFileWriter::Commit() {
+  if (fd_ < 0) {
+    Fail(target_, "el archivo ya se ha cerrado", EBADF);
+  }
+  Flush();
+  if (::fsync(fd_) != 0) {
+    Abandon("fsync", errno);
   }
   // mkstemp makes the file 0600: keep the mode of the file replaced, or give
   // a new file the ordinary 0666 less umask.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
+  if (::stat(target_.c_str(), &old) == 0) {
+    ::fchmod(fd_, old.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd_, 0666 & ~mask);
   }
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(temp.c_str());
-    Fail(target, "cierre", err);
+    ::unlink(temp_.c_str());
+    Fail(target_, "cierre", err);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     int err = errno;
-    ::unlink(temp.c_str());
-    Fail(target, "no se pudo reemplazar el archivo", err);
+    ::unlink(temp_.c_str());
+    Fail(target_, "no se pudo reemplazar el archivo", err);
   }
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dirfd >= 0) {
     ::fsync(dirfd);
     ::close(dirfd);
   }
+}
+
+void WriteFileAtomically(const fs::path& target, std::string_view bytes) {
+  AtomicFileWriter file(target);
+  file.Write(bytes);
+  file.Commit();
 }
 
 std::string ReadWholeFile(const fs::path& file) {

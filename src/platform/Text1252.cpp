@@ -157,12 +157,20 @@ std::string Utf8To1252(std::string_view utf8, size_t& lost) {
   return out;
 }
 
+void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else {
+      AppendUtf8(out, ToCodePoint(static_cast<unsigned char>(c)));
+    }
+  }
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  for (char c : text) {
-    AppendUtf8(out, ToCodePoint(static_cast<unsigned char>(c)));
-  }
+  AppendCp1252AsUtf8(out, text);
   return out;
 }
 

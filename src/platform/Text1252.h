@@ -17,6 +17,8 @@ std::string Utf8To1252(std::string_view utf8, size_t& lost);
 // (0x81 0x8D 0x8F 0x90 0x9D) map to the C1 controls of the same number, so
 // every byte round-trips.
 std::string Cp1252ToUtf8(std::string_view text);
+// The same, appended to `out`.
+void AppendCp1252AsUtf8(std::string& out, std::string_view text);
 
 std::string Utf16To1252(std::u16string_view utf16);
 std::u16string Cp1252ToUtf16(std::string_view text);

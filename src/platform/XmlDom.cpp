@@ -1,9 +1,11 @@
 #include "platform/XmlDom.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 #include "platform/AtomicFile.h"
@@ -588,6 +591,46 @@ void Remove(XmlDocumentData& data, xmlNodePtr parent, xmlNodePtr child) {
   data.detached.push_back(child);
 }
 
+// The document as the serializer writes it, in its own encoding as its
+// declaration named it; UTF-8, named in a declaration, for a document that
+// had none.
+std::string SerializeDoc(xmlDocPtr doc) {
+  const char* encoding =
+      doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  xmlChar* bytes = nullptr;
+  int size = 0;
+  std::string problem;
+  {
+    QuietGenericErrors quiet(problem);
+    // Format 0: the layout is the serializer's; no whitespace is added.
+    xmlDocDumpFormatMemoryEnc(doc, &bytes, &size, encoding, 0);
+  }
+  if (bytes == nullptr || size < 0) {
+    xmlFree(bytes);
+    throw XmlError(std::string("No se pudo escribir el documento XML en la codificación ") +
+                   encoding + (problem.empty() ? std::string() : " (" + problem + ")"));
+  }
+  std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+  xmlFree(bytes);
+  // The serializer writes what the encoding cannot hold as character
+  // references, which is right in text and attribute values but not in a
+  // name, and it writes control characters XML does not allow the same way.
+  // Rather than write a file nobody can read, check that the bytes load
+  // again. A document without a root is only its declaration: nothing to
+  // check.
+  std::string error;
+  if (xmlDocGetRootElement(doc) == nullptr) {
+    return out;
+  }
+  if (xmlDocPtr again = Parse(out, nullptr, error, /*tree=*/false)) {
+    xmlFreeDoc(again);
+  } else {
+    throw XmlError(std::string("El documento XML no puede escribirse en la codificación ") +
+                   encoding + ": " + error);
+  }
+  return out;
+}
+
 }  // namespace
 
 // ---- XmlNode ------------------------------------------------------------
@@ -887,43 +930,7 @@ void XmlDocument::RemoveChild(XmlNode child) {
 }
 
 std::string XmlDocument::Serialize() const {
-  // The document's own encoding, as its declaration named it; UTF-8, named
-  // in a declaration, for a document that had none.
-  const char* encoding = data_->doc->encoding != nullptr
-                             ? reinterpret_cast<const char*>(data_->doc->encoding)
-                             : "UTF-8";
-  xmlChar* bytes = nullptr;
-  int size = 0;
-  std::string problem;
-  {
-    QuietGenericErrors quiet(problem);
-    // Format 0: the layout is the serializer's; no whitespace is added.
-    xmlDocDumpFormatMemoryEnc(data_->doc, &bytes, &size, encoding, 0);
-  }
-  if (bytes == nullptr || size < 0) {
-    xmlFree(bytes);
-    throw XmlError(std::string("No se pudo escribir el documento XML en la codificación ") +
-                   encoding + (problem.empty() ? std::string() : " (" + problem + ")"));
-  }
-  std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
-  xmlFree(bytes);
-  // The serializer writes what the encoding cannot hold as character
-  // references, which is right in text and attribute values but not in a
-  // name or a comment, and it writes control characters XML does not allow
-  // the same way. Rather than write a file nobody can read, check that the
-  // bytes load again.
-  // A document without a root is only its declaration: nothing to check.
-  std::string error;
-  if (xmlDocGetRootElement(data_->doc) == nullptr) {
-    return out;
-  }
-  if (xmlDocPtr again = Parse(out, nullptr, error, /*tree=*/false)) {
-    xmlFreeDoc(again);
-  } else {
-    throw XmlError(std::string("El documento XML no puede escribirse en la codificación ") +
-                   encoding + ": " + error);
-  }
-  return out;
+  return SerializeDoc(data_->doc);
 }
 
 void XmlDocument::Save(const std::filesystem::path& file) const {
@@ -939,6 +946,438 @@ void XmlDocument::Save(const std::filesystem::path& file) const {
   } catch (const FileError& e) {
     throw XmlError(e.what(), e.place());
   }
+}
+
+// ---- XmlStreamWriter ----------------------------------------------------
+
+namespace {
+
+// Bytes gathered before they go to the encoder or the file.
+constexpr size_t kPending = 1 << 16;
+
+// A new document with the declaration of `doc` and its top-level nodes
+// other than the root, in order, and then an empty root named `root`.
+xmlDocPtr PrologOf(xmlDocPtr doc, const std::string& root) {
+  xmlDocPtr copy = xmlNewDoc(doc->version != nullptr ? doc->version : BAD_CAST "1.0");
+  if (copy == nullptr) {
+    throw XmlError("No hay memoria para escribir el documento XML");
+  }
+  copy->standalone = doc->standalone;
+  if (doc->encoding != nullptr) {
+    copy->encoding = xmlStrdup(doc->encoding);
+  }
+  const xmlNodePtr oldRoot = xmlDocGetRootElement(doc);
+  for (xmlNodePtr c = doc->children; c != nullptr; c = c->next) {
+    if (c == oldRoot) {
+      continue;
+    }
+    xmlNodePtr n = nullptr;
+    if (c->type == XML_DTD_NODE) {
+      if (xmlDtdPtr dtd = xmlCopyDtd(reinterpret_cast<xmlDtdPtr>(c))) {
+        n = reinterpret_cast<xmlNodePtr>(dtd);
+        xmlSetTreeDoc(n, copy);
+        copy->intSubset = dtd;
+      }
+    } else {
+      n = xmlDocCopyNode(c, copy, 1);
+    }
+    if (n == nullptr) {
+      xmlFreeDoc(copy);
+      throw XmlError("No hay memoria para escribir el documento XML");
+    }
+    LinkLast(AsNode(copy), n);
+  }
+  xmlNodePtr r = xmlNewDocNode(copy, nullptr, Xml(root), nullptr);
+  if (r == nullptr) {
+    xmlFreeDoc(copy);
+    throw XmlError("No hay memoria para escribir el documento XML");
+  }
+  LinkLast(AsNode(copy), r);
+  return copy;
+}
+
+// A name as it is written: plain ASCII, an XML name.
+const std::string& PlainName(std::string_view name, std::string& into) {
+  into.assign(name);
+  bool plain = !name.empty();
+  for (char c : name) {
+    plain = plain && static_cast<unsigned char>(c) < 0x80;
+  }
+  if (!plain || xmlValidateName(Xml(into), 0) != 0) {
+    throw XmlError("'" + Cp1252ToUtf8(name) + "' no es un nombre XML válido");
+  }
+  return into;
+}
+
+[[noreturn]] void ControlCharacter(std::string_view value, unsigned char c) {
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%02X", c);
+  std::string shown;
+  for (char v : value) {
+    if (static_cast<unsigned char>(v) < 0x20 && v != '\t' && v != '\n' && v != '\r') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(v));
+      shown += hex;
+    } else {
+      shown += v;
+    }
+  }
+  throw XmlError("el valor '" + Cp1252ToUtf8(shown) + "' tiene el carácter de control " + code +
+                 ", que XML no admite");
+}
+
+// Appends a value (program text) as UTF-8 with the serializer's escapes:
+// in text < > & and the carriage return; in an attribute also the quote,
+// the tab and the line feed. A value ends at its first NUL.
+void AppendEscaped(std::string& out, std::string_view value, bool attribute) {
+  value = value.substr(0, value.find('\0'));
+  size_t run = 0;  // start of the bytes not yet copied
+  for (size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&' && c != '"') {
+      continue;
+    }
+    const char* escape = nullptr;
+    switch (c) {
+      case '<':
+        escape = "&lt;";
+        break;
+      case '>':
+        escape = "&gt;";
+        break;
+      case '&':
+        escape = "&amp;";
+        break;
+      case '\r':
+        escape = "&#13;";
+        break;
+      case '"':
+        escape = attribute ? "&quot;" : nullptr;
+        break;
+      case '\n':
+        escape = attribute ? "&#10;" : nullptr;
+        break;
+      case '\t':
+        escape = attribute ? "&#9;" : nullptr;
+        break;
+      default:
+        if (c < 0x20) {
+          ControlCharacter(value, c);
+        }
+        break;
+    }
+    if (escape == nullptr && c < 0x80) {
+      continue;  // written as it is
+    }
+    out.append(value.data() + run, i - run);
+    if (escape != nullptr) {
+      out += escape;
+    } else {
+      AppendCp1252AsUtf8(out, value.substr(i, 1));
+    }
+    run = i + 1;
+  }
+  out.append(value.data() + run, value.size() - run);
+}
+
+}  // namespace
+
+struct XmlStreamWriter::State {
+  std::shared_ptr<XmlDocumentData> loaded;
+  std::filesystem::path file;  // empty in a trial
+  std::optional<AtomicFileWriter> output;
+  std::string encoding;
+  // Stream: UTF-8 gathered in `pending`, then through `encoder` (none for
+  // UTF-8) into the file.
+  xmlOutputBufferPtr encoder = nullptr;
+  std::exception_ptr failure;  // met by the encoder's output
+  std::string pending;
+  std::vector<std::string> open;  // names of the open elements
+  bool tagOpen = false;           // the last start tag still takes attributes
+  bool rootStarted = false;
+  std::string name;  // scratch
+  // Tree: when the loaded document's top-level nodes cannot be written
+  // ahead of a streamed root (an encoding that is not a superset of ASCII,
+  // or a DOCTYPE that makes the serializer write XHTML), the new root is
+  // built as a tree and serialized whole.
+  xmlDocPtr tree = nullptr;
+  xmlNodePtr current = nullptr;
+
+  ~State() {
+    if (encoder != nullptr) {
+      output.reset();  // nothing more reaches the file
+      xmlOutputBufferClose(encoder);
+    }
+    if (tree != nullptr) {
+      xmlFreeDoc(tree);
+    }
+  }
+
+  static int Out(void* context, const char* bytes, int len) {
+    auto* s = static_cast<State*>(context);
+    if (s->failure) {
+      return -1;
+    }
+    try {
+      if (s->output) {
+        s->output->Write(std::string_view(bytes, static_cast<size_t>(len)));
+      }
+    } catch (...) {
+      s->failure = std::current_exception();
+      return -1;
+    }
+    return len;
+  }
+
+  void Write(std::string_view bytes) {
+    if (encoder != nullptr) {
+      xmlOutputBufferWrite(encoder, static_cast<int>(bytes.size()), bytes.data());
+      Check();
+    } else if (output) {
+      output->Write(bytes);
+    }
+  }
+
+  void Push() {
+    Write(pending);
+    pending.clear();
+  }
+
+  void Check() {
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+    if (encoder->error != 0) {
+      throw XmlError("No se pudo escribir el documento XML en la codificación " + encoding);
+    }
+  }
+
+  void Start(std::string_view elementName) {
+    const std::string& n = PlainName(elementName, name);
+    if (!rootStarted) {
+      rootStarted = true;
+      Begin(n);
+      return;
+    }
+    if (open.empty()) {
+      throw XmlError("El documento XML ya tiene un elemento raíz");
+    }
+    if (tree != nullptr) {
+      xmlNodePtr e = xmlNewDocNode(tree, nullptr, Xml(n), nullptr);
+      if (e == nullptr) {
+        throw XmlError("No hay memoria para crear el elemento XML '" + n + "'");
+      }
+      LinkLast(current, e);
+      current = e;
+    } else {
+      if (tagOpen) {
+        pending += '>';
+      }
+      pending += '<';
+      pending += n;
+      tagOpen = true;
+    }
+    open.push_back(n);
+  }
+
+  // The declaration and the top-level nodes, then the root's start tag.
+  void Begin(const std::string& root) {
+    xmlDocPtr prolog = PrologOf(loaded->doc, root);
+    std::string bytes;
+    try {
+      bytes = SerializeDoc(prolog);
+    } catch (...) {
+      xmlFreeDoc(prolog);
+      throw;
+    }
+    const std::string tail = "<" + root + "/>\n";
+    xmlCharEncodingHandlerPtr handler = nullptr;
+    const bool ascii = bytes.size() >= tail.size() &&
+                       bytes.compare(bytes.size() - tail.size(), tail.size(), tail) == 0;
+    if (ascii) {
+      handler = xmlFindCharEncodingHandler(encoding.c_str());
+    }
+    if (handler == nullptr) {
+      tree = prolog;
+      current = xmlDocGetRootElement(tree);
+      open.push_back(root);
+      return;
+    }
+    xmlFreeDoc(prolog);
+    if (output) {
+      output->Write(std::string_view(bytes).substr(0, bytes.size() - tail.size()));
+    }
+    if (std::string_view(handler->name) == "UTF-8") {
+      xmlCharEncCloseFunc(handler);  // UTF-8 goes out as it is
+    } else {
+      encoder = xmlOutputBufferCreateIO(Out, nullptr, this, handler);
+      if (encoder == nullptr) {
+        xmlCharEncCloseFunc(handler);
+        throw XmlError("No hay memoria para escribir el documento XML");
+      }
+    }
+    pending += '<';
+    pending += root;
+    tagOpen = true;
+    open.push_back(root);
+  }
+
+  void SetAttribute(std::string_view attributeName, std::string_view value) {
+    const std::string& n = PlainName(attributeName, name);
+    if (tree != nullptr) {
+      if (open.empty() || current->children != nullptr) {
+        throw XmlError("El atributo XML '" + n + "' llega después del contenido del elemento");
+      }
+      std::string utf8;
+      AppendEscaped(utf8, value, /*attribute=*/true);  // the same checks
+      utf8.clear();
+      AppendCp1252AsUtf8(utf8, value.substr(0, value.find('\0')));
+      if (xmlNewProp(current, Xml(n), Xml(utf8)) == nullptr) {
+        throw XmlError("No se pudo poner el atributo XML '" + n + "'");
+      }
+      return;
+    }
+    if (!tagOpen) {
+      throw XmlError("El atributo XML '" + n + "' llega después del contenido del elemento");
+    }
+    pending += ' ';
+    pending += n;
+    pending += "=\"";
+    AppendEscaped(pending, value, /*attribute=*/true);
+    pending += '"';
+  }
+
+  void SetText(std::string_view text) {
+    if (open.empty()) {
+      throw XmlError("Texto XML fuera del elemento raíz");
+    }
+    text = text.substr(0, text.find('\0'));
+    if (text.empty()) {
+      return;
+    }
+    if (tree != nullptr) {
+      std::string utf8;
+      AppendEscaped(utf8, text, /*attribute=*/false);  // the same checks
+      utf8.clear();
+      AppendCp1252AsUtf8(utf8, text);
+      xmlNodePtr t = xmlNewDocTextLen(tree, Xml(utf8), static_cast<int>(utf8.size()));
+      if (t == nullptr) {
+        throw XmlError("No hay memoria para el texto del elemento XML");
+      }
+      LinkLast(current, t);
+      return;
+    }
+    if (tagOpen) {
+      pending += '>';
+      tagOpen = false;
+    }
+    AppendEscaped(pending, text, /*attribute=*/false);
+    if (pending.size() >= kPending) {
+      Push();
+    }
+  }
+
+  void End() {
+    if (open.empty()) {
+      throw XmlError("No hay ningún elemento XML abierto que cerrar");
+    }
+    if (tree != nullptr) {
+      current = current->parent;
+    } else if (tagOpen) {
+      pending += "/>";
+      tagOpen = false;
+    } else {
+      pending += "</";
+      pending += open.back();
+      pending += '>';
+    }
+    open.pop_back();
+    if (pending.size() >= kPending) {
+      Push();
+    }
+  }
+
+  void Finish() {
+    if (!rootStarted || !open.empty()) {
+      throw XmlError("El documento XML no está completo: falta cerrar su elemento raíz");
+    }
+    if (tree != nullptr) {
+      const std::string bytes = SerializeDoc(tree);
+      if (output) {
+        output->Write(bytes);
+      }
+    } else {
+      pending += '\n';
+      Push();
+      if (encoder != nullptr) {
+        xmlOutputBufferFlush(encoder);
+        Check();
+      }
+    }
+    if (output) {
+      output->Commit();
+    }
+  }
+
+  // Runs `step`; its errors name the file, as a failed save does.
+  template <typename Step>
+  void Guard(Step step) {
+    try {
+      step();
+    } catch (const FileError& e) {
+      output.reset();
+      throw XmlError(e.what(), e.place());
+    } catch (const XmlError& e) {
+      output.reset();
+      if (file.empty()) {
+        throw;
+      }
+      throw XmlError(std::string("No se pudo guardar ") + file.string() + ": " + e.what(),
+                     ErrorPlace{file.string(), {}, -1, {}});
+    }
+  }
+};
+
+XmlStreamWriter::XmlStreamWriter(const XmlDocument& loaded, const std::filesystem::path& file)
+    : s_(std::make_unique<State>()) {
+  InitLibrary();
+  s_->loaded = loaded.data_;
+  s_->file = file;
+  const xmlDocPtr doc = s_->loaded->doc;
+  s_->encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  s_->pending.reserve(kPending + 4096);
+  if (!file.empty()) {
+    s_->Guard([&] { s_->output.emplace(file); });
+  }
+}
+
+XmlStreamWriter::XmlStreamWriter(const XmlDocument& loaded)
+    : XmlStreamWriter(loaded, std::filesystem::path()) {}
+
+XmlStreamWriter::~XmlStreamWriter() = default;
+
+void XmlStreamWriter::StartElement(std::string_view name) {
+  s_->Guard([&] { s_->Start(name); });
+}
+
+void XmlStreamWriter::Attribute(std::string_view name, std::string_view value) {
+  s_->Guard([&] { s_->SetAttribute(name, value); });
+}
+
+void XmlStreamWriter::Attribute(std::string_view name, int64_t value) {
+  Attribute(name, std::to_string(value));
+}
+
+void XmlStreamWriter::Text(std::string_view text) {
+  s_->Guard([&] { s_->SetText(text); });
+}
+
+void XmlStreamWriter::EndElement() {
+  s_->Guard([&] { s_->End(); });
+}
+
+void XmlStreamWriter::Commit() {
+  s_->Guard([&] { s_->Finish(); });
 }
 
 }  // namespace trasvelo::platform

@@ -100,7 +100,47 @@ class XmlDocument {
   void Save(const std::filesystem::path& file) const;
 
  private:
+  friend class XmlStreamWriter;
   std::shared_ptr<XmlDocumentData> data_;
+};
+
+// A new document written as it is made, without holding it: the XML
+// declaration and every top-level node of a loaded document but its root,
+// then a new root element made piece by piece. The bytes are those that
+// Serialize() writes for the loaded document with its root replaced by the
+// same element built node by node: the same escaping, the loaded document's
+// encoding (UTF-8 when it declared none), and what that encoding cannot hold
+// as character references. Names and text cross as program text
+// (Windows-1252); names are plain ASCII, each attribute is set once, and a
+// text ends at a NUL, as a node's text does.
+//
+// A value that XML cannot hold (a control character other than tab, line
+// feed and carriage return) is an XmlError, as is a top-level node that the
+// encoding cannot write: no file is made that would not load again.
+class XmlStreamWriter {
+ public:
+  // Writes into `file`, which is replaced only by Commit(); until then, and
+  // after any failure, the older file stays. Errors name the file.
+  XmlStreamWriter(const XmlDocument& loaded, const std::filesystem::path& file);
+  // Makes every check and keeps nothing: a trial.
+  explicit XmlStreamWriter(const XmlDocument& loaded);
+  ~XmlStreamWriter();
+  XmlStreamWriter(const XmlStreamWriter&) = delete;
+  XmlStreamWriter& operator=(const XmlStreamWriter&) = delete;
+
+  void StartElement(std::string_view name);
+  // Only right after StartElement.
+  void Attribute(std::string_view name, std::string_view value);
+  void Attribute(std::string_view name, int64_t value);
+  // The element's text; an empty text leaves the element empty.
+  void Text(std::string_view text);
+  void EndElement();
+  // The root closed: the file takes the place of the older one.
+  void Commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
 };
 
 }  // namespace trasvelo::platform

@@ -252,11 +252,11 @@ TEST_F(FallosTest, TheExportWritesTheReviewedBytesForEveryDocument) {
     for (const char* codificacion : {"UTF-8", "windows-1252"}) {
       const std::string nombre = std::string(caso.nombre) + ", " + codificacion;
       SCOPED_TRACE(nombre);
-      WriteFile(documento, codificacion == std::string("UTF-8")
-                               ? caso.documento
-                               : platform::Utf8To1252(Reemplazar(caso.documento,
-                                                                 "encoding=\"UTF-8\"",
-                                                                 "encoding=\"windows-1252\"")));
+      WriteFile(documento,
+                codificacion == std::string("UTF-8")
+                    ? caso.documento
+                    : platform::Utf8To1252(Reemplazar(caso.documento, "encoding=\"UTF-8\"",
+                                                      "encoding=\"windows-1252\"")));
       Exportar(documento);
       ASSERT_TRUE(Completada()) << ::testing::PrintToString(ui.llamadas).substr(0, 2000);
       resumenes += Resumen(nombre, SinFecha(ReadFile(Salida(documento))));

@@ -589,5 +589,182 @@ TEST(XmlDomSave, FailedSaveLeavesTheOlderFileAndNoTemporary) {
   EXPECT_EQ(names, std::vector<std::string>{target.filename().string()});
 }
 
+// ---- Writing as it goes --------------------------------------------------
+
+// Builds the same element in a tree and through a stream writer.
+class Ambos {
+ public:
+  Ambos(XmlDocument& doc, XmlStreamWriter& xml) : doc_(doc), xml_(xml) {}
+  void Start(const std::string& name) {
+    XmlNode n = doc_.CreateElement(name);
+    if (stack_.empty()) {
+      doc_.AppendChild(n);
+    } else {
+      stack_.back().AppendChild(n);
+    }
+    stack_.push_back(n);
+    xml_.StartElement(name);
+  }
+  void Attribute(const std::string& name, const std::string& value) {
+    stack_.back().SetAttribute(name, value);
+    xml_.Attribute(name, value);
+  }
+  void Text(const std::string& text) {
+    stack_.back().SetText(text);
+    xml_.Text(text);
+  }
+  void End() {
+    stack_.pop_back();
+    xml_.EndElement();
+  }
+
+ private:
+  XmlDocument& doc_;
+  XmlStreamWriter& xml_;
+  std::vector<XmlNode> stack_;
+};
+
+std::string Utf16Le(std::string_view ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// The stream writes the bytes that the tree's serializer writes for the
+// loaded document with its root replaced: every declaration and encoding,
+// the nodes around the root, and values that need escaping or that the
+// encoding cannot hold, also across the writer's buffers.
+TEST(XmlStreamWriter, WritesWhatTheSerializerWritesForTheSameTree) {
+  const std::string root = "<SERVICIO><BLOQUE_DATOS><x>viejo</x></BLOQUE_DATOS></SERVICIO>";
+  const std::vector<std::pair<const char*, std::string>> loaded = {
+      {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root},
+      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + root},
+      {"ISO-8859-1 with nodes around the root",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<?app v=\"2\"?>\n<!-- a\xE9 -->\n" + root +
+           "\n<!-- fin -->\n"},
+      {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + root},
+      {"no declaration", root},
+      {"standalone, lower case", "<?xml version='1.0' encoding='utf-8' standalone='no'?>" + root},
+      {"a DTD",
+       "<?xml version=\"1.0\"?><!DOCTYPE SERVICIO [<!ELEMENT SERVICIO ANY>"
+       "<!ATTLIST SERVICIO a CDATA \"d\xC3\xA9\">]>" +
+           root},
+      {"an external DTD", "<!DOCTYPE SERVICIO SYSTEM \"servicio.dtd\">" + root},
+      {"an XHTML DOCTYPE",
+       "<!DOCTYPE SERVICIO PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">" +
+           root},
+      {"UTF-16", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + root)},
+  };
+  const std::vector<std::string> values = {
+      "",
+      "plain 123",
+      "<&>\"' ]]>",
+      "tab\tline\ncr\r",
+      "\x80\x81\x8D\x8F\x90\x9D\xA0\xE9\xFF",
+      std::string("before\0after", 12),
+      Repeat("\xE9<a&b>", 12000),  // longer than the writer's buffer
+  };
+  TempDir dir;
+  for (const auto& [name, bytes] : loaded) {
+    SCOPED_TRACE(name);
+    XmlDocument tree, stream;
+    ASSERT_TRUE(tree.LoadFromMemory(bytes)) << tree.LoadError();
+    ASSERT_TRUE(stream.LoadFromMemory(bytes)) << stream.LoadError();
+    tree.RemoveChild(tree.DocumentElement());
+    const fs::path file = dir / "salida.xml";
+    XmlStreamWriter xml(stream, file);
+    Ambos both(tree, xml);
+    both.Start("SERVICIO");
+    both.Attribute("modulo", "HORARIOS");
+    both.Attribute("fecha", "13/12/2026 \xE9\x80\x81<&>\"'\t\n\r");
+    both.Start("BLOQUE_DATOS");
+    both.Start("grupo_datos");
+    both.Attribute("seq", "VACIO");
+    both.End();
+    for (size_t i = 0; i < values.size(); ++i) {
+      both.Start("grupo_datos");
+      both.Attribute("seq", "G" + std::to_string(i));
+      both.Attribute("registros", values[i]);
+      both.Start("dato");
+      both.Attribute("nombre_dato", "V");
+      both.Text(values[i]);
+      both.End();
+      both.End();
+    }
+    both.End();
+    both.End();
+    xml.Commit();
+    EXPECT_EQ(ReadFile(file), tree.Serialize());
+    // The loaded document is left as it was.
+    EXPECT_EQ(stream.SelectSingleNode("/SERVICIO/BLOQUE_DATOS/x").Text(), "viejo");
+  }
+}
+
+// What XML cannot hold, and a document left unfinished, write nothing: the
+// older file stays and no temporary file is left.
+TEST(XmlStreamWriter, FailuresLeaveTheOlderFile) {
+  TempDir dir;
+  const fs::path file = dir / "salida.xml";
+  XmlDocument loaded;
+  ASSERT_TRUE(loaded.LoadFromMemory("<SERVICIO/>"));
+  struct Case {
+    const char* name;
+    void (*write)(XmlStreamWriter&);
+  };
+  const std::vector<Case> cases = {
+      {"a control character in a text",
+       [](XmlStreamWriter& x) {
+         x.StartElement("r");
+         x.Text(
+             "uno\x01"
+             "dos");
+       }},
+      {"a control character in an attribute",
+       [](XmlStreamWriter& x) {
+         x.StartElement("r");
+         x.Attribute("a", "\x1F");
+       }},
+      {"a name that is no XML name", [](XmlStreamWriter& x) { x.StartElement("dos palabras"); }},
+      {"an attribute after the text",
+       [](XmlStreamWriter& x) {
+         x.StartElement("r");
+         x.Text("t");
+         x.Attribute("a", "v");
+       }},
+      {"a second root",
+       [](XmlStreamWriter& x) {
+         x.StartElement("r");
+         x.EndElement();
+         x.StartElement("s");
+       }},
+      {"an element left open",
+       [](XmlStreamWriter& x) {
+         x.StartElement("r");
+         x.Commit();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(file, "anterior");
+    try {
+      XmlStreamWriter xml(loaded, file);
+      c.write(xml);
+      ADD_FAILURE() << "no error";
+    } catch (const XmlError& e) {
+      EXPECT_TRUE(Contains(e.what(), file.string())) << e.what();
+    }
+    EXPECT_EQ(ReadFile(file), "anterior");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+  // The same checks without a file.
+  XmlStreamWriter trial(loaded);
+  trial.StartElement("r");
+  EXPECT_THROW(trial.Text("\x02"), XmlError);
+}
+
 }  // namespace
 }  // namespace trasvelo::platform
