@@ -648,10 +648,8 @@ TEST(XmlStreamWriter, WritesWhatTheSerializerWritesForTheSameTree) {
       {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + root},
       {"no declaration", root},
       {"standalone, lower case", "<?xml version='1.0' encoding='utf-8' standalone='no'?>" + root},
-      {"a DTD",
-       "<?xml version=\"1.0\"?><!DOCTYPE SERVICIO [<!ELEMENT SERVICIO ANY>"
-       "<!ATTLIST SERVICIO a CDATA \"d\xC3\xA9\">]>" +
-           root},
+      {"a DTD with a comment and an instruction",
+       "<?xml version=\"1.0\"?><!DOCTYPE SERVICIO [<!-- c\xC3\xA9 --><?pi x?>]>" + root},
       {"an external DTD", "<!DOCTYPE SERVICIO SYSTEM \"servicio.dtd\">" + root},
       {"an XHTML DOCTYPE",
        "<!DOCTYPE SERVICIO PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
