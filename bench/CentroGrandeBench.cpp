@@ -263,6 +263,7 @@ void SueloExportacion(benchmark::State& state, int factor) {
 // What each benchmark took, kept for the summary table.
 struct Resultado {
   double ms = 0;
+  double cpuMs = 0;  // the process's CPU time: what waiting on the disk does not count
   double picoMB = 0;
   double antesMB = 0;
   double tamanoMB = 0;  // the output (export) or the document (import)
@@ -281,6 +282,9 @@ class Informador : public benchmark::ConsoleReporter {
       Resultado r;
       r.ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
              benchmark::GetTimeUnitMultiplier(run.time_unit);
+      r.cpuMs = run.GetAdjustedCPUTime() *
+                benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (auto i = run.counters.find("peak_MB"); i != run.counters.end()) {
         r.picoMB = i->second.value;
       }
@@ -315,9 +319,9 @@ const char* Cumple(bool si) {
 }
 
 void ImprimirTabla(const std::vector<int>& factores) {
-  std::printf("\n%-11s %5s %9s %9s %6s %5s %9s %9s %9s %8s %9s %5s\n", "run", "size", "run ms",
-              "floor ms", "ratio", "goal", "peak MB", "floor pk", "added MB", "size MB", "added/sz",
-              "goal");
+  std::printf("\n%-11s %5s %9s %9s %6s %5s %8s %8s %6s %9s %9s %9s %8s %9s %5s\n", "run", "size",
+              "run ms", "floor ms", "ratio", "goal", "run cpu", "flr cpu", "ratio", "peak MB",
+              "floor pk", "added MB", "size MB", "added/sz", "goal");
   for (const char* que : {"Importacion", "Exportacion"}) {
     const bool exporta = std::string(que) == "Exportacion";
     const std::string suelo = std::string("Suelo") + que;
@@ -327,15 +331,18 @@ void ImprimirTabla(const std::vector<int>& factores) {
       const double razon = s.ms > 0 ? r.ms / s.ms : 0.0;
       const double anadido = r.picoMB - r.antesMB;
       const double veces = r.tamanoMB > 0 ? anadido / r.tamanoMB : 0.0;
-      std::printf("%-11s %4dx %9.1f %9.1f %6.2f %5s %9.1f %9.1f %9.1f %8.1f %9.2f %5s\n", que, f,
-                  r.ms, s.ms, razon,
-                  Cumple(razon <= (exporta ? kRazonExportacion : kRazonImportacion)), r.picoMB,
-                  s.picoMB, anadido, r.tamanoMB, veces,
-                  exporta ? Cumple(veces <= kMemoriaExportacion) : "-");
+      std::printf(
+          "%-11s %4dx %9.1f %9.1f %6.2f %5s %8.1f %8.1f %6.2f %9.1f %9.1f %9.1f %8.1f %9.2f %5s\n",
+          que, f, r.ms, s.ms, razon,
+          Cumple(razon <= (exporta ? kRazonExportacion : kRazonImportacion)), r.cpuMs, s.cpuMs,
+          s.cpuMs > 0 ? r.cpuMs / s.cpuMs : 0.0, r.picoMB, s.picoMB, anadido, r.tamanoMB, veces,
+          exporta ? Cumple(veces <= kMemoriaExportacion) : "-");
     }
   }
   std::printf(
-      "peak MB: the run's peak resident set; floor pk: its floor's; added MB: the run's peak less\n"
+      "ms: wall time, the goal's measure; cpu: the process's CPU time, which waiting on a busy\n"
+      "disk does not count. peak MB: the run's peak resident set; floor pk: its floor's;\n"
+      "added MB: the run's peak less\n"
       "the resident set it started with; size MB: the output (export) or the document (import).\n"
       "Goals: export ratio <= %.1f and added <= %.1fx the output; import ratio <= %.1f.\n",
       kRazonExportacion, kMemoriaExportacion, kRazonImportacion);
