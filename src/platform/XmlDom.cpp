@@ -996,17 +996,26 @@ xmlDocPtr PrologOf(xmlDocPtr doc, const std::string& root) {
   return copy;
 }
 
-// A name as it is written: plain ASCII, an XML name.
-const std::string& PlainName(std::string_view name, std::string& into) {
-  into.assign(name);
+// A name as it is written: plain ASCII, an XML name. The names of an
+// exchange document (letters, digits, '_') pass without the library's check.
+std::string_view PlainName(std::string_view name) {
+  const auto simple = [](char c, bool first) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           (!first && c >= '0' && c <= '9');
+  };
   bool plain = !name.empty();
-  for (char c : name) {
-    plain = plain && static_cast<unsigned char>(c) < 0x80;
+  bool ascii = true;
+  for (size_t i = 0; i < name.size(); ++i) {
+    plain = plain && simple(name[i], i == 0);
+    ascii = ascii && static_cast<unsigned char>(name[i]) < 0x80 && name[i] != '\0';
   }
-  if (!plain || xmlValidateName(Xml(into), 0) != 0) {
+  if (plain) {
+    return name;
+  }
+  if (!ascii || name.empty() || xmlValidateName(Xml(std::string(name)), 0) != 0) {
     throw XmlError("'" + Cp1252ToUtf8(name) + "' no es un nombre XML válido");
   }
-  return into;
+  return name;
 }
 
 [[noreturn]] void ControlCharacter(std::string_view value, unsigned char c) {
@@ -1026,58 +1035,70 @@ const std::string& PlainName(std::string_view name, std::string& into) {
                  ", que XML no admite");
 }
 
+// Which bytes of program text a value writes as they are: printable ASCII
+// but for the markup characters, and in text the tab and the line feed too.
+struct Plain {
+  bool text[256] = {};
+  bool attribute[256] = {};
+  constexpr Plain() {
+    for (int c = 0x20; c < 0x80; ++c) {
+      text[c] = attribute[c] = c != '<' && c != '>' && c != '&';
+    }
+    attribute['"'] = false;
+    text['\t'] = text['\n'] = true;
+  }
+};
+constexpr Plain kPlain;
+
 // Appends a value (program text) as UTF-8 with the serializer's escapes:
 // in text < > & and the carriage return; in an attribute also the quote,
 // the tab and the line feed. A value ends at its first NUL.
 void AppendEscaped(std::string& out, std::string_view value, bool attribute) {
   value = value.substr(0, value.find('\0'));
-  size_t run = 0;  // start of the bytes not yet copied
-  for (size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&' && c != '"') {
-      continue;
+  const bool* plain = attribute ? kPlain.attribute : kPlain.text;
+  const char* p = value.data();
+  const char* const end = p + value.size();
+  while (p != end) {
+    const char* run = p;
+    while (p != end && plain[static_cast<unsigned char>(*p)]) {
+      ++p;
     }
-    const char* escape = nullptr;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) {
+      break;
+    }
+    const auto c = static_cast<unsigned char>(*p);
     switch (c) {
       case '<':
-        escape = "&lt;";
+        out += "&lt;";
         break;
       case '>':
-        escape = "&gt;";
+        out += "&gt;";
         break;
       case '&':
-        escape = "&amp;";
+        out += "&amp;";
         break;
       case '\r':
-        escape = "&#13;";
+        out += "&#13;";
         break;
       case '"':
-        escape = attribute ? "&quot;" : nullptr;
+        out += "&quot;";
         break;
       case '\n':
-        escape = attribute ? "&#10;" : nullptr;
+        out += "&#10;";
         break;
       case '\t':
-        escape = attribute ? "&#9;" : nullptr;
+        out += "&#9;";
         break;
       default:
         if (c < 0x20) {
           ControlCharacter(value, c);
         }
+        AppendCp1252AsUtf8(out, std::string_view(p, 1));
         break;
     }
-    if (escape == nullptr && c < 0x80) {
-      continue;  // written as it is
-    }
-    out.append(value.data() + run, i - run);
-    if (escape != nullptr) {
-      out += escape;
-    } else {
-      AppendCp1252AsUtf8(out, value.substr(i, 1));
-    }
-    run = i + 1;
+    ++p;
   }
-  out.append(value.data() + run, value.size() - run);
 }
 
 }  // namespace
@@ -1153,7 +1174,8 @@ struct XmlStreamWriter::State {
   }
 
   void Start(std::string_view elementName) {
-    const std::string& n = PlainName(elementName, name);
+    name.assign(PlainName(elementName));
+    const std::string& n = name;
     if (!rootStarted) {
       rootStarted = true;
       Begin(n);
@@ -1223,7 +1245,8 @@ struct XmlStreamWriter::State {
   }
 
   void SetAttribute(std::string_view attributeName, std::string_view value) {
-    const std::string& n = PlainName(attributeName, name);
+    name.assign(PlainName(attributeName));
+    const std::string& n = name;
     if (tree != nullptr) {
       if (open.empty() || current->children != nullptr) {
         throw XmlError("El atributo XML '" + n + "' llega después del contenido del elemento");
