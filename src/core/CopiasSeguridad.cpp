@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/DbfFormat.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/Text1252.h"
 
 namespace trasvelo::core {
@@ -116,12 +118,15 @@ bool EsTemporalDeTabla(const std::string& nombre) {
   return deTabla && temporal;
 }
 
-// What earlier runs that ended half-way left in the working directory.
+// What earlier runs that ended half-way left in the working directory: table
+// files being written and the probe of the folder check.
 // Only called while the directory is reserved: no run of ours is writing.
 void LimpiarRestos(const fs::path& trabajo) {
   std::error_code ec;
   for (const platform::Entry& entrada : platform::ListFolder(trabajo, ec)) {
-    if (entrada.regular && EsTemporalDeTabla(entrada.name))
+    const bool sonda = entrada.name.starts_with(platform::kProbePrefix) &&
+                       entrada.name.size() == std::string_view(platform::kProbePrefix).size() + 6;
+    if (entrada.regular && (EsTemporalDeTabla(entrada.name) || sonda))
       fs::remove(trabajo / entrada.name, ec);
   }
 }

@@ -102,7 +102,7 @@ std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder
     return std::string("no existe (") + std::strerror(errno) + ")";
   if (!S_ISDIR(st.st_mode))
     return std::string("no es una carpeta");
-  std::string probe = (folder / ".trasvelo-prueba-XXXXXX").string();
+  std::string probe = (folder / (std::string(kProbePrefix) + "XXXXXX")).string();
   const int fd = ::mkstemp(probe.data());
   if (fd < 0)
     return std::string("no admite archivos nuevos (") + std::strerror(errno) + ")";

@@ -41,4 +41,8 @@ std::optional<std::string> NotReplaceable(const std::filesystem::path& file);
 // removed again. Otherwise why not, in words that follow "it".
 std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder);
 
+// The probe file NotWritableFolder makes and removes is named this prefix and
+// six more characters; a run killed in between leaves it behind.
+inline constexpr const char* kProbePrefix = ".trasvelo-prueba-";
+
 }  // namespace trasvelo::platform

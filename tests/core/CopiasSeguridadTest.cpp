@@ -368,13 +368,13 @@ TEST_F(CopiasTest, TheNextRunRemovesWhatKilledRunsLeft) {
   Importar(Centro(2));
   Importar(Centro(3));
   ASSERT_EQ(core::ListarCopias(copias).size(), 1u);
-  const std::vector<fs::path> restos = {trabajo / ".AULAT.DBF.PkTK0T",
-                                        trabajo / ".proft.mdx.a1B2c3",
-                                        trabajo / ".PROFT.DBF.restaurando"};
+  const std::vector<fs::path> restos = {
+      trabajo / ".AULAT.DBF.PkTK0T", trabajo / ".proft.mdx.a1B2c3",
+      trabajo / ".PROFT.DBF.restaurando", trabajo / ".trasvelo-prueba-Xy12zQ"};
   const std::vector<fs::path> ajenos = {
-      trabajo / ".AULAT.DBF.demasiado", trabajo / ".notas",
-      trabajo / ".SOLUC.txt.abcdef",    copias / ".oculta",
-      copias / "notas.parcial",         copias / ".mias.parcial/a"};
+      trabajo / ".AULAT.DBF.demasiado", trabajo / ".notas", trabajo / ".trasvelo-prueba-larga",
+      trabajo / ".SOLUC.txt.abcdef",    copias / ".oculta", copias / "notas.parcial",
+      copias / ".mias.parcial/a"};
   for (const fs::path& p : restos)
     WriteFile(p, "a medias");
   fs::create_directories(copias / ".mias.parcial");
