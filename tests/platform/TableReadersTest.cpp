@@ -76,7 +76,8 @@ Listing Tdbf(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {TRASVELO_TDBF_CHECK};
   argv.insert(argv.end(), args.begin(), args.end());
   if (!fs::exists(argv[0])) {
-    ADD_FAILURE() << argv[0] << " was not built: Free Pascal (fpc) is missing; run scripts/deps.sh pruebas";
+    ADD_FAILURE() << argv[0]
+                  << " was not built: Free Pascal (fpc) is missing; run scripts/deps.sh pruebas";
     return {};
   }
   Ran ran = Run(argv);
