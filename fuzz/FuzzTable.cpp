@@ -1,14 +1,14 @@
 #include "FuzzTable.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/Paths.h"
 #include "platform/Table.h"
 
 namespace trasvelo::fuzz {
@@ -25,10 +25,11 @@ using platform::TableError;
 class Scratch {
  public:
   Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "trasvelo-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    try {
+      path_ = platform::MakeTemporaryFolder("trasvelo-fuzz-");
+    } catch (const std::exception&) {
       std::abort();
-    path_ = pattern;
+    }
   }
   ~Scratch() {
     std::error_code ec;
@@ -43,17 +44,11 @@ class Scratch {
 };
 
 void WriteAll(const fs::path& file, const uint8_t* data, size_t size) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out)
     std::abort();
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0)
-      std::abort();
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
 }
 
 template <typename F>

@@ -42,6 +42,9 @@ cmake --build "$release" -j "$(nproc)"
 tests/install/paquete_test.sh "$release" "$PWD" ON
 done_steps=2
 
+# The Windows executables, cross-built here, and their tests under Wine.
+scripts/windows.sh
+
 # A short fuzzing run of each libFuzzer target (clang); 0 seconds skips it.
 fuzz_seconds=${TRASVELO_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" != 0 ]; then

@@ -1,10 +1,9 @@
 #include "app/InterfazLote.h"
 
-#include <cstdio>
-
 #include "core/Clipper.h"
 #include "core/Mensajes.h"
 #include "core/ModeloPlantillas.h"
+#include "platform/Console.h"
 #include "platform/Error.h"
 #include "platform/Text1252.h"
 
@@ -29,9 +28,10 @@ std::string ParaTerminal(const std::string& texto) {
 }
 
 void InterfazLote::MostrarMensaje(const std::string& texto) {
-  std::FILE* out = texto == core::mensajes::kProcesoFinalizado ? stdout : stderr;
-  std::fprintf(out, "%s\n", ParaTerminal(texto).c_str());
-  std::fflush(out);
+  if (texto == core::mensajes::kProcesoFinalizado)
+    platform::WriteOutput(ParaTerminal(texto) + "\n");
+  else
+    platform::WriteError(ParaTerminal(texto) + "\n");
 }
 
 void InterfazLote::MostrarInforme(const std::string& texto, const core::Informe& informe) {
@@ -40,15 +40,16 @@ void InterfazLote::MostrarInforme(const std::string& texto, const core::Informe&
 }
 
 void InterfazLote::MostrarAvisos(const core::Informe& informe) {
+  std::string avisos;
   for (const core::Aviso& aviso : informe.Avisos()) {
-    std::fprintf(stderr, "Aviso: %s\n", ParaTerminal(core::Informe::Linea(aviso)).c_str());
+    avisos += "Aviso: " + ParaTerminal(core::Informe::Linea(aviso)) + "\n";
   }
-  std::fflush(stderr);
+  if (!avisos.empty())
+    platform::WriteError(avisos);
 }
 
 void InterfazLote::MostrarError(const std::string& texto) {
-  std::fprintf(stderr, "Error: %s\n", ParaTerminal(texto).c_str());
-  std::fflush(stderr);
+  platform::WriteError("Error: " + ParaTerminal(texto) + "\n");
 }
 
 core::EleccionMarcos InterfazLote::ElegirMarcos(const platform::XmlDocument& documento,

@@ -10,16 +10,12 @@
 // replaced. Exit status 0 when the run completed, 1 when it ended on a
 // failure, 2 for a wrong command line.
 #include <clocale>
-#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <stdlib.h>
-
-#include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/InterfazLote.h"
 #include "core/CopiasSeguridad.h"
@@ -27,6 +23,7 @@
 #include "core/Exportacion.h"
 #include "core/MainForm.h"
 #include "platform/AtomicFile.h"
+#include "platform/Console.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"
@@ -62,8 +59,9 @@ constexpr const char* kUso =
 
 int Uso(const std::string& problema) {
   if (!problema.empty())
-    std::fprintf(stderr, "trasvelo-lote: %s\n\n", trasvelo::app::ParaTerminal(problema).c_str());
-  std::fputs(kUso, stderr);
+    trasvelo::platform::WriteError("trasvelo-lote: " + trasvelo::app::ParaTerminal(problema) +
+                                   "\n\n");
+  trasvelo::platform::WriteError(kUso);
   return 2;
 }
 
@@ -88,16 +86,7 @@ constexpr const char* kTablasImportacion[] = {"ASIGNOMT",    "ASIGNOMT2", "PROFT
 // A temporary folder removed with everything in it when the object goes.
 class CarpetaTemporal {
  public:
-  CarpetaTemporal() {
-    std::string patron =
-        (std::filesystem::temp_directory_path() / "trasvelo-prueba-XXXXXX").string();
-    if (::mkdtemp(patron.data()) == nullptr) {
-      throw trasvelo::platform::FileError(
-          "No se pudo crear una carpeta temporal para la prueba en " +
-          std::filesystem::temp_directory_path().string());
-    }
-    ruta_ = patron;
-  }
+  CarpetaTemporal() : ruta_(trasvelo::platform::MakeTemporaryFolder("trasvelo-prueba-")) {}
   ~CarpetaTemporal() {
     std::error_code ec;
     std::filesystem::remove_all(ruta_, ec);
@@ -130,13 +119,14 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   informe = estado.informe;
   if (estado.resultado != 1)
     return 1;
-  std::printf("Prueba en un directorio temporal: el directorio de trabajo no se ha tocado.\n");
+  std::string salida =
+      "Prueba en un directorio temporal: el directorio de trabajo no se ha tocado.\n";
   for (const char* nombre : kTablasImportacion) {
     platform::Table tabla(trabajo, nombre);
     tabla.Open(platform::OpenMode::Shared);
-    std::printf("%s: %ld registros\n", nombre, tabla.RecordCount());
+    salida += std::string(nombre) + ": " + std::to_string(tabla.RecordCount()) + " registros\n";
   }
-  std::fflush(stdout);
+  platform::WriteOutput(salida);
   return 0;
 }
 
@@ -151,9 +141,9 @@ int ProbarExportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   if (!resumen)
     return 1;
   ui.MostrarAvisos(estado.informe);
-  std::printf("Prueba: no se ha escrito ningún documento.\nProfesores: %ld\nActividades: %ld\n",
-              resumen->profesores, resumen->actividades);
-  std::fflush(stdout);
+  platform::WriteOutput("Prueba: no se ha escrito ningún documento.\nProfesores: " +
+                        std::to_string(resumen->profesores) +
+                        "\nActividades: " + std::to_string(resumen->actividades) + "\n");
   return 0;
 }
 
@@ -203,28 +193,29 @@ int Restaurar(const std::optional<std::string>& nombre) {
   fs::path carpeta;
   if (nombre) {
     // A bare name is a copy under the root; anything else a path.
-    const fs::path dado(*nombre);
+    const fs::path dado = platform::PathFromText(*nombre);
     carpeta = dado.has_parent_path() || raiz.empty() ? dado : raiz / dado;
   } else {
     const auto copias = core::ListarCopias(raiz);
     if (copias.empty()) {
-      std::fprintf(stderr, "Error: No hay ninguna copia de las tablas de trabajo en %s.\n",
-                   raiz.string().c_str());
+      platform::WriteError("Error: No hay ninguna copia de las tablas de trabajo en " +
+                           platform::PathText(raiz) + ".\n");
       return 1;
     }
     carpeta = copias.back();
   }
   std::error_code ec;
   if (!fs::is_directory(carpeta, ec)) {
-    std::fprintf(stderr, "Error: La copia %s no existe.\n", carpeta.string().c_str());
+    platform::WriteError("Error: La copia " + platform::PathText(carpeta) + " no existe.\n");
     return 1;
   }
   const fs::path trabajo = platform::WorkingDirectory();
   const auto restaurados = core::RestaurarCopia(carpeta, trabajo);
-  std::printf("Restaurada la copia %s en %s:\n", carpeta.string().c_str(),
-              trabajo.string().c_str());
+  std::string salida = "Restaurada la copia " + platform::PathText(carpeta) + " en " +
+                       platform::PathText(trabajo) + ":\n";
   for (const auto& archivo : restaurados)
-    std::printf("  %s\n", archivo.c_str());
+    salida += "  " + archivo + "\n";
+  platform::WriteOutput(salida);
   return 0;
 }
 
@@ -233,9 +224,9 @@ int Restaurar(const std::optional<std::string>& nombre) {
 int main(int argc, char** argv) {
   using namespace trasvelo;
   std::setlocale(LC_TIME, "");  // the export dates its document in the user's format
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = platform::CommandArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUso, stdout);
+    platform::WriteOutput(kUso);
     return 0;
   }
   if (!args.empty() && platform::LowerAscii(args[0]) == "restaurar") {
@@ -246,7 +237,7 @@ int main(int argc, char** argv) {
     try {
       return Restaurar(args.size() == 2 ? std::optional(args[1]) : std::nullopt);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Error: %s\n", app::ParaTerminal(e.what()).c_str());
+      platform::WriteError("Error: " + app::ParaTerminal(e.what()) + "\n");
       return 1;
     }
   }
@@ -256,15 +247,15 @@ int main(int argc, char** argv) {
   if (direccion != "exportar" && direccion != "importar") {
     return Uso("dirección desconocida '" + args[0] + "'");
   }
-  const std::string archivo = args[1];
+  const std::filesystem::path archivo = platform::PathFromText(args[1]);
   std::optional<std::vector<std::string>> marcos;
-  std::optional<std::string> csv;
+  std::optional<std::filesystem::path> csv;
   bool prueba = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--marcos" && i + 1 < args.size() && direccion == "exportar" && !marcos) {
       marcos = Separar(args[++i]);
     } else if (args[i] == "--informe" && i + 1 < args.size() && !csv) {
-      csv = args[++i];
+      csv = platform::PathFromText(args[++i]);
     } else if (args[i] == "--prueba" && !prueba) {
       prueba = true;
     } else {
@@ -304,7 +295,7 @@ int main(int argc, char** argv) {
     }
     return estadoSalida;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Error: %s\n", app::ParaTerminal(e.what()).c_str());
+    platform::WriteError("Error: " + app::ParaTerminal(e.what()) + "\n");
     return 1;
   }
 }

@@ -375,6 +375,8 @@ std::vector<std::string> RestaurarCopia(const fs::path& carpeta, const fs::path&
   // Then into place; afterwards the working files of those tables that the
   // copy does not hold (another spelling, an index the copy has not) go.
   std::vector<std::string> restaurados;
+  for (platform::HeldFile& bloqueo : bloqueos)
+    bloqueo.BeforeReplace();
   for (const auto& [temporal, final] : nuevos) {
     fs::rename(temporal, final, ec);
     if (ec) {

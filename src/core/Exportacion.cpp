@@ -1,10 +1,6 @@
 // The export: the timetable that the host program solved (SOLUC), with the
 // working tables of the import, back into an exchange document.
-#include <langinfo.h>
-
 #include <algorithm>
-#include <clocale>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +14,7 @@
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
 #include "core/Recorrido.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"
@@ -35,22 +32,9 @@ bool EnBlanco(const std::string& texto) {
   return AllTrim(texto).empty();
 }
 
-// The system's short date and long time; in the C locale (C.UTF-8 too),
-// which has neither, day/month/four-digit year and 24-hour time.
+// The system's short date and long time.
 std::string FechaServicio() {
-  const std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
-  const char* nombre = std::setlocale(LC_TIME, nullptr);
-  const std::string locale = nombre ? nombre : "C";
-  std::string formato = "%d/%m/%Y %H:%M:%S";
-  const bool sinFormato = locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0;
-  if (!sinFormato) {
-    formato = std::string(nl_langinfo(D_FMT)) + " " + nl_langinfo(T_FMT);
-  }
-  char texto[128];
-  const size_t n = std::strftime(texto, sizeof texto, formato.c_str(), &local);
-  return platform::Utf8To1252(std::string(texto, n));
+  return platform::Utf8To1252(platform::UserDateTimeNow());
 }
 
 // Opens a group; its records and values follow, then EndElement.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,21 +24,24 @@ class AtomicFileWriter {
   void Commit();
 
  private:
+  // One of each per system (AtomicFile_<system>.cpp).
+  void Open();                                   // makes the temporary file
+  void WriteThrough(std::string_view bytes);     // all of it, or Abandon
+  void Replace();                                // syncs, closes, renames over the target
+  void Discard() noexcept;                       // closes and removes the temporary file
+  [[noreturn]] void Abandon(const std::string& what, std::uint32_t error);
+
+  bool IsOpen() const { return file_ != -1; }
   void Flush();
-  [[noreturn]] void Abandon(const std::string& what, int err);
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
-  int fd_ = -1;
-  std::string buffer_;  // bytes not yet written, up to kBuffer
+  std::intptr_t file_ = -1;  // the temporary file: a descriptor, or a Windows handle
+  std::string buffer_;       // bytes not yet written, up to kBuffer
 };
 
 // Replaces `target` with `bytes` through an AtomicFileWriter.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
-
-// Writes all of `bytes` to the descriptor `fd`, however many calls it takes;
-// false, errno telling why, when a write fails.
-bool WriteAll(int fd, std::string_view bytes);
 
 // Reads a whole file; FileError naming it when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& file);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Text1252.h"
 
@@ -416,13 +416,11 @@ Layout PlanTable(const std::vector<FieldDef>& fields, const std::vector<IndexDef
 }
 
 std::string DateAndCount(uint32_t recordCount) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const LocalDate today = TodayLocal();
   std::string b(7, '\0');
-  b[0] = static_cast<char>(std::min(std::max(tm.tm_year, 0), 255));
-  b[1] = static_cast<char>(tm.tm_mon + 1);
-  b[2] = static_cast<char>(tm.tm_mday);
+  b[0] = static_cast<char>(std::min(std::max(today.yearsSince1900, 0), 255));
+  b[1] = static_cast<char>(today.month);
+  b[2] = static_cast<char>(today.day);
   PutLe32(b, 3, recordCount);
   return b;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/FileLock.h"
 
 // What keeping copies of the working tables needs from the file system: a
 // lock file that one process at a time holds, folder entries as they are
@@ -40,7 +43,7 @@ class FolderLock {
 
  private:
   static FolderLock Open(const fs::path& file, bool wait);
-  int fd_ = -1;
+  intptr_t handle_ = -1;  // a descriptor, or a Windows handle
   bool taken_ = false;
 };
 
@@ -54,17 +57,18 @@ class HeldFile {
   static HeldFile Hold(const fs::path& file);
 
   HeldFile() = default;
-  HeldFile(HeldFile&& other) noexcept;
+  HeldFile(HeldFile&& other) noexcept = default;
   HeldFile& operator=(HeldFile&&) = delete;
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
-  ~HeldFile();
 
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return file_.IsOpen(); }
   const std::string& Failure() const { return failure_; }
+  // Called before the file is replaced under its name (see LockedFile).
+  void BeforeReplace() { file_.BeforeReplace(); }
 
  private:
-  int fd_ = -1;
+  LockedFile file_;
   std::string failure_;
 };
 

@@ -26,9 +26,8 @@ std::vector<Line> SplitLines(std::string_view content) {
       lines.push_back({content.substr(start), {}});
       break;
     }
-    size_t len = (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n')
-                     ? 2
-                     : 1;
+    size_t len =
+        (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? 2 : 1;
     lines.push_back({content.substr(start, end - start), content.substr(end, len)});
     start = end + len;
   }
@@ -38,7 +37,8 @@ std::vector<Line> SplitLines(std::string_view content) {
 std::string_view Trim(std::string_view s) {
   const char* blanks = " \t";
   size_t a = s.find_first_not_of(blanks);
-  if (a == std::string_view::npos) return {};
+  if (a == std::string_view::npos)
+    return {};
   size_t b = s.find_last_not_of(blanks);
   return s.substr(a, b - a + 1);
 }
@@ -46,7 +46,8 @@ std::string_view Trim(std::string_view s) {
 // The section named by a "[name]" line, or nothing for any other line.
 bool SectionName(std::string_view line, std::string_view& name) {
   std::string_view t = Trim(line);
-  if (t.empty() || t.front() != '[') return false;
+  if (t.empty() || t.front() != '[')
+    return false;
   size_t close = t.find(']');
   name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   return true;
@@ -55,9 +56,11 @@ bool SectionName(std::string_view line, std::string_view& name) {
 // The key of a "key=value" line; comments and lines without '=' have none.
 bool KeyName(std::string_view line, std::string_view& name) {
   std::string_view t = Trim(line);
-  if (t.empty() || t.front() == ';') return false;
+  if (t.empty() || t.front() == ';')
+    return false;
   size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return false;
+  if (eq == std::string_view::npos)
+    return false;
   name = Trim(line.substr(0, eq));
   return true;
 }
@@ -98,8 +101,10 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
 
   if (sectionLine == lines.size()) {
     // New section at the end of the file.
-    for (const Line& l : lines) emit(l);
-    if (!lines.empty() && lines.back().ending.empty()) out += "\r\n";
+    for (const Line& l : lines)
+      emit(l);
+    if (!lines.empty() && lines.back().ending.empty())
+      out += "\r\n";
     out += "[" + std::string(wantedSection) + "]\r\n" + newKeyLine + "\r\n";
     return out;
   }
@@ -108,13 +113,15 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
   size_t sectionEnd = sectionLine + 1;
   while (sectionEnd < lines.size()) {
     std::string_view name;
-    if (SectionName(lines[sectionEnd].text, name)) break;
+    if (SectionName(lines[sectionEnd].text, name))
+      break;
     ++sectionEnd;
   }
   size_t keyLine = lines.size();
   size_t lastFilled = sectionLine;  // the section's last non-blank line
   for (size_t i = sectionLine + 1; i < sectionEnd; ++i) {
-    if (!Trim(lines[i].text).empty()) lastFilled = i;
+    if (!Trim(lines[i].text).empty())
+      lastFilled = i;
     std::string_view name;
     if (keyLine == lines.size() && KeyName(lines[i].text, name) &&
         EqualsIgnoreCase1252(name, wantedKey)) {
@@ -133,21 +140,12 @@ std::string SetIniValue(std::string_view content, std::string_view section, std:
     }
     emit(lines[i]);
     if (keyLine == lines.size() && i == lastFilled) {
-      if (lines[i].ending.empty()) out += "\r\n";
+      if (lines[i].ending.empty())
+        out += "\r\n";
       out += newKeyLine + "\r\n";
     }
   }
   return out;
-}
-
-void WriteIniInteger(const std::filesystem::path& file, std::string_view section,
-                     std::string_view key, long value) {
-  std::error_code ec;
-  std::string content;
-  if (std::filesystem::exists(file, ec)) {
-    content = ReadWholeFile(file);
-  }
-  WriteFileAtomically(file, SetIniValue(content, section, key, std::to_string(value)));
 }
 
 }  // namespace trasvelo::platform

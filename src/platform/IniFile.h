@@ -5,7 +5,9 @@
 
 namespace trasvelo::platform {
 
-// WritePrivateProfileString for one integer, with Windows semantics: file and
+// One integer into an INI file as the host program reads it: on Windows
+// through the system's own WritePrivateProfileStringW; elsewhere through the
+// editor below, with the same semantics: file and
 // section created when missing; section and key names matched ignoring case,
 // after trimming; the first matching section and key win; an existing value
 // is replaced in place; a new key goes at the end of its section, a new

@@ -1,8 +1,9 @@
 #include "platform/Mdx.h"
 
 #include <algorithm>
-#include <ctime>
 #include <stdexcept>
+
+#include "platform/Clock.h"
 
 namespace trasvelo::platform::mdx {
 
@@ -32,12 +33,10 @@ void Put32(std::string& b, size_t at, uint32_t v) {
 }
 
 void PutDate(std::string& b, size_t at) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  b[at] = static_cast<char>(std::clamp(tm.tm_year, 0, 255));
-  b[at + 1] = static_cast<char>(tm.tm_mon + 1);
-  b[at + 2] = static_cast<char>(tm.tm_mday);
+  const LocalDate today = TodayLocal();
+  b[at] = static_cast<char>(std::clamp(today.yearsSince1900, 0, 255));
+  b[at + 1] = static_cast<char>(today.month);
+  b[at + 2] = static_cast<char>(today.day);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "platform/Paths.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <system_error>
 
 #include "platform/Error.h"
@@ -10,26 +7,13 @@
 
 namespace trasvelo::platform {
 
-fs::path WorkingDirectory() {
-  fs::path prefix;
-  if (const char* wine = std::getenv("WINEPREFIX"); wine != nullptr && *wine != '\0') {
-    prefix = wine;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    prefix = fs::path(home) / ".wine";
-  } else {
-    throw FileError(
-        "No se puede situar el directorio de trabajo C:\\VTEMP: faltan WINEPREFIX y HOME");
-  }
-  return prefix / "drive_c" / "VTEMP";
+std::string PathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
-fs::path ProgramDirectory() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    throw FileError("No se puede saber dónde está el programa: " + ec.message());
-  }
-  return exe.parent_path();
+fs::path PathFromText(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::optional<fs::path> FindIgnoreCase(const fs::path& dir, std::string_view name) {

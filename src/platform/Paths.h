@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace fs = std::filesystem;
 fs::path WorkingDirectory();
 // The directory of the running executable (not the current directory).
 fs::path ProgramDirectory();
+// Where the program keeps the user's own data (the copies of the working
+// tables): $XDG_DATA_HOME/trasvelo or ~/.local/share/trasvelo on Linux,
+// %LOCALAPPDATA%\Trasvelo on Windows. Empty when the system does not say.
+fs::path UserDataFolder();
+// A new folder, for this program alone, under the system's temporary folder;
+// its name starts with `prefix`. FileError when none can be made.
+fs::path MakeTemporaryFolder(std::string_view prefix);
+
+// A path as UTF-8 text, and the path that UTF-8 text names, on every system
+// (a Windows path is wide; its narrow form is in the ANSI code page).
+std::string PathText(const fs::path& path);
+fs::path PathFromText(std::string_view utf8);
 
 // File names inside a directory are found without regard to letter case, as
 // on Windows. Returns the existing entry whose name equals `name` ignoring

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The files the program reads and replaces (documents, tables, settings) are
 // regular files. A FIFO would make a read wait forever, a device such as
@@ -29,6 +30,10 @@ struct OpenedFile {
 };
 // `flags` as for open(2), without O_CREAT.
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
+
+// Writes all of `bytes` to the descriptor `fd`, however many calls it takes;
+// false, errno telling why, when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
 
 // Nothing when `file` could be replaced now: a regular file (links
 // followed) that this user can open for writing and that no other program

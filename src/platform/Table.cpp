@@ -2,12 +2,6 @@
 
 #include "platform/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -50,72 +44,6 @@ std::string Capitalised(std::string text) {
   return text;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-// 0, or the errno of the failure.
-int WriteAt(int fd, std::string_view bytes, off_t at) {
-  while (!bytes.empty()) {
-    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    if (n == 0)
-      return EIO;
-    bytes.remove_prefix(static_cast<size_t>(n));
-    at += n;
-  }
-  return 0;
-}
-
-int ReadWhole(int fd, std::string& out) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    return errno;
-  if (!S_ISREG(st.st_mode))
-    return EISDIR;
-  out.assign(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    if (n == 0)
-      break;  // shrunk meanwhile
-    done += static_cast<size_t>(n);
-  }
-  out.resize(done);
-  return 0;
-}
-
 // Every spelling of `file` in `dir`, removed one by one. Stops at a failure.
 void RemoveAllSpellings(const fs::path& dir, std::string_view file) {
   for (const fs::path& found : FindAllIgnoreCase(dir, file)) {
@@ -123,11 +51,6 @@ void RemoveAllSpellings(const fs::path& dir, std::string_view file) {
     if (!fs::remove(found, ec) || ec)
       return;
   }
-}
-
-bool InUseByAnother(const fs::path& file) {
-  Fd fd(OpenRegularFile(file, O_RDONLY | O_NOFOLLOW).fd);
-  return fd.valid() && lock::HeldElsewhere(fd.get());
 }
 
 }  // namespace
@@ -166,19 +89,16 @@ void CreateTable(const fs::path& dir, std::string_view name, const std::vector<F
 
   // A table that another program has open is not replaced, as on Windows.
   // Our lock on the old file is held until the new one has taken its place.
-  Fd fd;
+  LockedFile old;
   std::error_code ec;
   if (fs::exists(path, ec)) {
-    const OpenedFile opened = OpenRegularFile(path, O_RDWR);
-    if (!opened.Ok())
-      fail(opened.Reason());
-    fd = Fd(opened.fd);
-    int locked = lock::TryLock(fd.get(), lock::Kind::Exclusive);
-    if (locked == 0) {
+    const FileStatus held = old.Open(path, FileUse::Exclusive, false);
+    if (held.kind == FileStatus::InUse) {
       throw TableError(Capitalised(who) + " está en uso por otro programa", place);
     }
-    if (locked < 0)
-      fail(std::strerror(-locked));
+    if (!held)
+      fail(held.cause);
+    old.BeforeReplace();
   }
   // The new file appears whole or not at all: a full disk or a run killed
   // half-way never leaves a header without its fields.
@@ -215,7 +135,7 @@ struct Table::Impl {
   std::string name;
   fs::path path;  // resolved on open
 
-  Fd fd;
+  LockedFile fd;
   bool writable = false;
   dbf::Layout layout;
   std::string records;  // the records, recordLength bytes each, in file order
@@ -262,7 +182,7 @@ struct Table::Impl {
   }
 
   void RequireOpen() const {
-    if (!fd.valid())
+    if (!fd.IsOpen())
       NotOpen();
   }
   [[noreturn, gnu::noinline, gnu::cold]] void NotOpen() const {
@@ -440,19 +360,19 @@ struct Table::Impl {
   void Flush() {
     if (pending.empty())
       return;
-    const off_t at = static_cast<off_t>(layout.headerLength) +
-                     static_cast<off_t>(written) * static_cast<off_t>(layout.recordLength);
+    const uint64_t at = static_cast<uint64_t>(layout.headerLength) +
+                        static_cast<uint64_t>(written) * static_cast<uint64_t>(layout.recordLength);
     // The buffer keeps its room for the next batch.
     pending += dbf::kEndOfFile;
-    int err = WriteAt(fd.get(), pending, at);
+    FileStatus err = fd.WriteAt(pending, at);
     pending.clear();
-    if (err == 0)
-      err = WriteAt(fd.get(), dbf::DateAndCount(count), 1);
-    if (err != 0) {
+    if (err)
+      err = fd.WriteAt(dbf::DateAndCount(count), 1);
+    if (!err) {
       // Best effort: cut what part of the records reached the file, so that
       // it still ends after the records its header counts.
-      if (::ftruncate(fd.get(), at) == 0)
-        WriteAt(fd.get(), std::string(1, dbf::kEndOfFile), at);
+      if (fd.Truncate(at))
+        fd.WriteAt(std::string(1, dbf::kEndOfFile), at);
       records.resize(static_cast<size_t>(written) * layout.recordLength);
       count = written;
       layout.recordCount = count;
@@ -461,7 +381,7 @@ struct Table::Impl {
         eof = true;
       }
       state = State::Browse;  // an edit in progress goes with the failure
-      throw TableError("No se puede escribir en " + Who() + ": " + std::strerror(err),
+      throw TableError("No se puede escribir en " + Who() + ": " + err.cause,
                        Place({}, static_cast<long>(written) + 1));
     }
     written = count;
@@ -486,13 +406,13 @@ struct Table::Impl {
     // An edited record is written where it stands, after the pending ones.
     Flush();
     const uint32_t index = static_cast<uint32_t>(current);
-    const off_t at = static_cast<off_t>(layout.headerLength) +
-                     static_cast<off_t>(index) * static_cast<off_t>(layout.recordLength);
-    int err = WriteAt(fd.get(), buffer, at);
-    if (err == 0)
-      err = WriteAt(fd.get(), dbf::DateAndCount(count), 1);
-    if (err != 0) {
-      throw TableError("No se puede escribir en " + Who() + ": " + std::strerror(err),
+    const uint64_t at = static_cast<uint64_t>(layout.headerLength) +
+                        static_cast<uint64_t>(index) * static_cast<uint64_t>(layout.recordLength);
+    FileStatus err = fd.WriteAt(buffer, at);
+    if (err)
+      err = fd.WriteAt(dbf::DateAndCount(count), 1);
+    if (!err) {
+      throw TableError("No se puede escribir en " + Who() + ": " + err.cause,
                        Place({}, static_cast<long>(index) + 1));
     }
     records.replace(static_cast<size_t>(index) * layout.recordLength, layout.recordLength, buffer);
@@ -501,7 +421,7 @@ struct Table::Impl {
   }
 
   void Release() {
-    fd.Reset();
+    fd.Close();
     pending.clear();
     pending.shrink_to_fit();
     records.clear();
@@ -545,7 +465,7 @@ Table& Table::operator=(Table&& other) noexcept {
 
 void Table::Open(OpenMode mode) {
   Impl& t = *impl_;
-  if (t.fd.valid())
+  if (t.fd.IsOpen())
     return;
   const std::string file = DbfFileName(t.name);
   std::error_code ec;
@@ -559,27 +479,21 @@ void Table::Open(OpenMode mode) {
   if (!found)
     t.Fail("No se encuentra " + t.Who());
 
-  OpenedFile opened = OpenRegularFile(t.path, O_RDWR);
-  const bool writable = opened.Ok();
-  if (!opened.Ok() && opened.notRegular.empty() && mode == OpenMode::Shared &&
-      (opened.error == EACCES || opened.error == EROFS)) {
-    opened = OpenRegularFile(t.path, O_RDONLY);
-  }
-  if (!opened.notRegular.empty())
-    t.Fail(Capitalised(t.Who()) + " no es un archivo de tabla: " + opened.notRegular);
-  if (!opened.Ok())
-    t.Fail("No se puede abrir " + t.Who() + ": " + opened.Reason());
-  Fd fd(opened.fd);
-  const int locked = lock::TryLock(
-      fd.get(), mode == OpenMode::Exclusive ? lock::Kind::Exclusive : lock::Kind::Shared);
-  if (locked == 0)
+  LockedFile fd;
+  const FileStatus opened =
+      fd.Open(t.path, mode == OpenMode::Exclusive ? FileUse::Exclusive : FileUse::Shared,
+              mode == OpenMode::Shared);
+  if (opened.kind == FileStatus::InUse)
     t.Fail(Capitalised(t.Who()) + " está en uso por otro programa");
-  if (locked < 0)
-    t.Fail("No se puede bloquear " + t.Who() + ": " + std::strerror(-locked));
+  if (opened.kind == FileStatus::NotRegular)
+    t.Fail(Capitalised(t.Who()) + " no es un archivo de tabla: " + opened.cause);
+  if (!opened)
+    t.Fail("No se puede abrir " + t.Who() + ": " + opened.cause);
+  const bool writable = fd.Writable();
 
   std::string bytes;
-  if (int err = ReadWhole(fd.get(), bytes)) {
-    t.Fail("No se puede leer " + t.Who() + ": " + std::strerror(err));
+  if (FileStatus read = fd.ReadAll(bytes); !read) {
+    t.Fail("No se puede leer " + t.Who() + ": " + read.cause);
   }
   try {
     t.layout = dbf::ParseHeader(bytes);
@@ -618,7 +532,7 @@ void Table::Open(OpenMode mode) {
 
 void Table::Close() {
   Impl& t = *impl_;
-  if (!t.fd.valid())
+  if (!t.fd.IsOpen())
     return;
   try {
     t.Post();
@@ -631,7 +545,7 @@ void Table::Close() {
 }
 
 bool Table::Active() const {
-  return impl_->fd.valid();
+  return impl_->fd.IsOpen();
 }
 const std::string& Table::Name() const {
   return impl_->name;
@@ -855,7 +769,7 @@ void Table::SetFilter(std::string_view expression) {
   t.filterField = std::string(field);
   t.filterValue = std::move(value);
   t.hasFilter = true;
-  if (t.fd.valid() && t.filtered) {
+  if (t.fd.IsOpen() && t.filtered) {
     t.Post();
     t.ApplyFilter();
     t.GoFirst();
@@ -865,7 +779,7 @@ void Table::SetFilter(std::string_view expression) {
 void Table::SetFiltered(bool on) {
   Impl& t = *impl_;
   t.filtered = on;
-  if (!t.fd.valid())
+  if (!t.fd.IsOpen())
     return;
   t.Post();
   t.ApplyFilter();

@@ -69,9 +69,9 @@ class Table {
   Table(Table&&) noexcept;
   Table& operator=(Table&&) noexcept;
 
-  // Opening takes an open-file-description lock over the whole file: a read
-  // lock for shared use, a write lock for exclusive use; it fails, naming the
-  // table, while another process holds a conflicting lock.
+  // Opening keeps the file from others as its use needs (see LockedFile):
+  // shared use admits other shared users, exclusive use nobody; it fails,
+  // naming the table, while another process keeps the file from that use.
   void Open(OpenMode mode = OpenMode::Shared);
   // Posts a pending edit, writes the header and releases the file. Safe to
   // call on a closed table.

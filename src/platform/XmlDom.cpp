@@ -18,7 +18,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/Paths.h"
 #include "platform/Text1252.h"
+#include "platform/XmlEncodings.h"
 
 namespace trasvelo::platform {
 
@@ -96,6 +98,7 @@ void InitLibrary() {
   static const bool once = [] {
     LIBXML_TEST_VERSION
     xmlInitParser();
+    RegisterXmlEncodings();
     return true;
   }();
   (void)once;
@@ -842,11 +845,11 @@ bool XmlDocument::Load(const std::filesystem::path& file) {
     return false;
   }
   std::string error;
-  xmlDocPtr doc = Parse(bytes, file.c_str(), error);
+  xmlDocPtr doc = Parse(bytes, PathText(file).c_str(), error);
   // A new document: handles into the old one keep it alive on their own.
   data_ = std::make_shared<XmlDocumentData>();
   if (doc == nullptr) {
-    data_->loadError = file.string() + ": " + error;
+    data_->loadError = PathText(file) + ": " + error;
     return false;
   }
   xmlFreeDoc(data_->doc);

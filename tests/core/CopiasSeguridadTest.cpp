@@ -167,6 +167,9 @@ TEST_F(CopiasTest, TheLastTenAreKeptInTheOrderTheyWereMade) {
 // 25 hours behind the one of the earlier copies is still the newest, kept,
 // and the one restored.
 TEST_F(CopiasTest, ACopyMadeUnderAnotherTimeZoneIsTheNewest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "la zona horaria se cambia con TZ y tzset(), que son de Linux";
+#else
   const char* antes = std::getenv("TZ");
   const std::optional<std::string> tz = antes ? std::optional<std::string>(antes) : std::nullopt;
   auto zona = [](const char* valor) {
@@ -199,6 +202,7 @@ TEST_F(CopiasTest, ACopyMadeUnderAnotherTimeZoneIsTheNewest) {
   Importar(Centro(4));
   core::RestaurarCopia(hechas.back(), trabajo.path());
   EXPECT_EQ(Bytes(trabajo.path()), tablas);
+#endif
 }
 
 TEST_F(CopiasTest, RestoringPutsBackTheExactBytesAndNothingElse) {
@@ -239,6 +243,7 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
              return std::make_unique<TablaRetenida>(trabajo.path(), "PROFT",
                                                     platform::OpenMode::Shared);
            }},
+#ifndef _WIN32  // flock() is Linux's
           {"flock LOCK_EX",
            [&] {
              return std::make_unique<TablaRetenida>(trabajo.path(), "PROFT.DBF", ConFlock{LOCK_EX});
@@ -247,6 +252,7 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
            [&] {
              return std::make_unique<TablaRetenida>(trabajo.path(), "PROFT.DBF", ConFlock{LOCK_SH});
            }},
+#endif
       };
   for (const auto& [nombre, retener] : retenciones) {
     SCOPED_TRACE(nombre);
@@ -271,6 +277,9 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
 // A copy is put back only when every file of it can be: anything else in
 // a table's name refuses the whole copy, naming the file.
 TEST_F(CopiasTest, RestoringRefusesABadCopyWholeNamingTheFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows no tiene tuberías (FIFO) ni dispositivos con nombre como /dev/zero, y sus enlaces simbólicos piden privilegios";
+#else
   Importar(Centro(2));
   Importar(Centro(5));
   const auto hechas = core::ListarCopias(copias);
@@ -341,10 +350,14 @@ TEST_F(CopiasTest, RestoringRefusesABadCopyWholeNamingTheFile) {
   // The good copy itself goes back.
   core::RestaurarCopia(hechas[0], trabajo.path());
   EXPECT_EQ(Columna("PROFT", "ABREV").size(), 2u);
+#endif
 }
 
 // The tables' permission bits are kept in the copy and come back with it.
 TEST_F(CopiasTest, PermissionBitsAreKeptInTheCopyAndOnRestore) {
+#ifdef _WIN32
+  GTEST_SKIP() << "los archivos de Windows no tienen bits de permiso, solo el de solo lectura";
+#else
   Importar(Centro(2));
   fs::permissions(trabajo / "PROFT.DBF", fs::perms(0640));
   fs::permissions(trabajo / "AULAT.DBF", fs::perms(0600));
@@ -359,6 +372,7 @@ TEST_F(CopiasTest, PermissionBitsAreKeptInTheCopyAndOnRestore) {
   EXPECT_EQ(Permisos(hechas[0]), enLaCopia);
   core::RestaurarCopia(hechas[0], trabajo.path());
   EXPECT_EQ(Permisos(trabajo.path()), permisos);
+#endif
 }
 
 // What runs killed half-way left: the folder of a copy never finished, and
@@ -495,6 +509,10 @@ TEST_F(CopiasTest, AFailedCopyStopsTheImportBeforeAnyTableIsDropped) {
         std::fprintf(stderr, "%s\n", errores.empty() ? "(sin error)" : errores[0].c_str());
       return bien ? 0 : 1;
     };
+    if (caso.limite && SinProcesosHijos()) {
+      std::printf("[  SALTADO ] %s: %s\n", caso.nombre, SinProcesosHijos());
+      continue;
+    }
     EXPECT_EQ(caso.limite ? RunWithFileSizeLimit(caso.limite, importar) : importar(), 0);
     EXPECT_EQ(Fotografiar(trabajo.path()), antes);
     EXPECT_THAT(core::ListarCopias(copias), IsEmpty());
@@ -507,6 +525,7 @@ TEST_F(CopiasTest, AFailedCopyStopsTheImportBeforeAnyTableIsDropped) {
 // The user's folder comes from XDG_DATA_HOME, else HOME; with neither, an
 // import stops rather than copy into some folder nobody looks in.
 TEST_F(CopiasTest, WithoutAFolderOfTheUsersTheImportStops) {
+#ifndef _WIN32
   struct Entorno {
     const char* xdg;  // nullptr: unset
     const char* home;
@@ -539,6 +558,11 @@ TEST_F(CopiasTest, WithoutAFolderOfTheUsersTheImportStops) {
   }
   poner("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
   poner("HOME", home ? home->c_str() : nullptr);
+#else
+  std::printf(
+      "[  SALTADO ] la carpeta según XDG_DATA_HOME y HOME: en Windows es la de "
+      "LOCALAPPDATA\n");
+#endif
 
   Importar(Centro(1));
   ASSERT_EQ(estado.resultado, 1);

@@ -17,6 +17,7 @@
 #include "core/EstadoPrograma.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
+#include "platform/Clock.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"
 #include "platform/XmlDom.h"
@@ -471,11 +472,10 @@ TEST_F(ExportacionTest, ValoresDeLasActividades) {
 
 // Today's date as the C locale writes it, for the fecha attribute.
 std::string Hoy() {
-  const std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
-  char texto[16];
-  std::strftime(texto, sizeof texto, "%d/%m/%Y", &local);
+  const platform::LocalDate hoy = platform::TodayLocal();
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", hoy.day, hoy.month,
+                hoy.yearsSince1900 + 1900);
   return texto;
 }
 
@@ -512,10 +512,20 @@ TEST_F(ExportacionTest, DocumentoEscritoEnSuOrdenYSinEspacios) {
             "<dato nombre_dato=\"X_EMPLEADO\">E2</dato><dato nombre_dato=\"F_TOMAPOS\"/>"
             "</grupo_datos></grupo_datos></BLOQUE_DATOS></SERVICIO>\n");
 
-  // Without a locale of its own: day/month/four-digit year and 24-hour time.
   const std::string fecha = leido->doc.DocumentElement().Attribute("fecha");
+#ifndef _WIN32
+  // Without a locale of its own: day/month/four-digit year and 24-hour time.
   EXPECT_TRUE(std::regex_match(fecha, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"))) << fecha;
   EXPECT_TRUE(fecha.rfind(antes, 0) == 0 || fecha.rfind(despues, 0) == 0) << fecha;
+#else
+  // The user's short date and long time, as the system writes them.
+  const std::string ahora = platform::UserDateTimeNow();
+  const std::string dia = ahora.substr(0, ahora.find(' '));
+  EXPECT_EQ(fecha.substr(0, fecha.find(' ')), dia) << fecha;
+  EXPECT_GT(fecha.size(), dia.size() + 4) << fecha;
+  (void)antes;
+  (void)despues;
+#endif
 }
 
 TEST_F(ExportacionTest, DeclaracionYNodosDeNivelSuperiorSeConservan) {
@@ -838,6 +848,8 @@ TEST_F(ExportacionTest, UnGuardadoQueFallaDejaLaSalidaAnterior) {
     ASSERT_LT(fs::file_size(e.path()), static_cast<uintmax_t>(kLimite)) << e.path();
   }
 
+  if (const char* razon = SinProcesosHijos())
+    GTEST_SKIP() << razon;
   const int resultado = RunWithFileSizeLimit(kLimite, [&] {
     estado.modoEjecucion = core::kModoHospedado;
     Exportar(archivo);
@@ -895,6 +907,10 @@ std::string PrimeraDiferencia(const std::string& a, const std::string& b) {
 }
 
 TEST(ExportacionMuestra, IdaYVueltaIgualAlResultadoRevisado) {
+#ifdef _WIN32
+  GTEST_SKIP() << "corre las órdenes de Linux con su intérprete de órdenes; en Windows, la misma "
+                  "muestra pasa por trasvelo-lote.exe en la prueba de los dos sistemas";
+#endif
   // Import with two time frames, the demonstration solver, the export.
   TempDir prefijo, carpeta;
   const fs::path archivo = carpeta / "centro.xml";

@@ -445,7 +445,10 @@ TEST(FormClose, ReportsTheRunResultOnlyWhenHosted) {
             "[General]\r\nIdioma=es\r\n[Transformadores]\r\nTransformado=0\r\n");
   estado.resultado = -1;
   core::FormClose(estado);
-  EXPECT_FALSE(fs::exists(dir / "Velmora.ini"));
+  std::vector<std::string> nombres;
+  for (const auto& entrada : fs::directory_iterator(dir.path()))
+    nombres.push_back(entrada.path().filename().string());
+  EXPECT_EQ(nombres, std::vector<std::string>{"VELMORA.INI"});
   EXPECT_EQ(ReadFile(dir / "VELMORA.INI"),
             "[General]\r\nIdioma=es\r\n[Transformadores]\r\nTransformado=-1\r\n");
 }
@@ -479,9 +482,10 @@ TEST_P(ImportacionMuestraCompleta, GivesTheReviewedTables) {
   ui.archivos.push_back(muestra);
   ui.marcos.push_back(Eleccion(eleccion));
   core::BExportarClick(estado, ui);
-  EXPECT_THAT(ui.llamadas,
-              ElementsAre("ElegirArchivo", "Cursor: 1", "ElegirMarcos: " + muestra.string(),
-                          "Cursor: 0", "Mensaje: Proceso finalizado", "DesactivarBotones"));
+  EXPECT_THAT(
+      ui.llamadas,
+      ElementsAre("ElegirArchivo", "Cursor: 1", "ElegirMarcos: " + fs::absolute(muestra).string(),
+                  "Cursor: 0", "Mensaje: Proceso finalizado", "DesactivarBotones"));
 
   const fs::path esperados = SourceDir() / "tests/data/expected";
   for (const std::string tabla :

@@ -1,7 +1,6 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -25,12 +24,15 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode) {
   test::TempDir tmp;
   const fs::path f = tmp / "out.xml";
   test::WriteFile(f, "old contents that are longer");
-  chmod(f.c_str(), 0640);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(f, mode);
+  // Windows files keep no mode beyond read-only: there only the contents count.
+  const bool keepsModes = (fs::status(f).permissions() & fs::perms::all) == mode;
   WriteFileAtomically(f, "new");
   EXPECT_EQ(test::ReadFile(f), "new");
-  struct stat st {};
-  ASSERT_EQ(stat(f.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  if (keepsModes) {
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, mode);
+  }
   EXPECT_EQ(EntriesIn(tmp.path()), 1u);
 }
 
@@ -38,6 +40,8 @@ TEST(AtomicFile, AFullDiskLeavesTheOldFileAndNoTemporary) {
   test::TempDir tmp;
   const fs::path f = tmp / "ResultadoVelmoshorario.xml";
   test::WriteFile(f, "older output");
+  if (const char* razon = test::SinProcesosHijos())
+    GTEST_SKIP() << razon;
   const int status = test::RunWithFileSizeLimit(4096, [&] {
     try {
       WriteFileAtomically(f, std::string(100000, 'x'));
@@ -85,6 +89,9 @@ TEST(AtomicFile, ReadingAFolderOrAMissingFileFails) {
 // A FIFO would make the read wait for a writer forever, a device such as
 // /dev/zero never ends: both are refused at once, saying what they are.
 TEST(AtomicFile, OnlyRegularFilesAreRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows no tiene tuberías (FIFO) ni dispositivos con nombre como /dev/zero";
+#else
   test::TempDir tmp;
   ASSERT_EQ(::mkfifo((tmp / "fifo.xml").c_str(), 0644), 0);
   std::filesystem::create_symlink("/dev/zero", tmp / "cero.xml");
@@ -110,6 +117,7 @@ TEST(AtomicFile, OnlyRegularFilesAreRead) {
       EXPECT_NE(texto.find(caso.dice), std::string::npos) << texto;
     }
   }
+#endif
 }
 
 }  // namespace

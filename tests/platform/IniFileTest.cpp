@@ -37,7 +37,9 @@ TEST(IniFile, SetsOneValueAndKeepsEveryOtherByte) {
        "[Transformadores]\nTransformado=1\nTransformado=8\n[Transformadores]\nTransformado=9\n"},
       {"comments and a key of the same name elsewhere kept",
        "; nota\r\n[A]\r\nTransformado=3\r\n[Transformadores]\r\n;Transformado=4\r\n",
-       "; nota\r\n[A]\r\nTransformado=3\r\n[Transformadores]\r\n;Transformado=4\r\nTransformado=1\r\n"},
+       "; "
+       "nota\r\n[A]\r\nTransformado=3\r\n[Transformadores]\r\n;Transformado=4\r\nTransformado="
+       "1\r\n"},
       {"byte-order mark kept", "\xEF\xBB\xBF[Transformadores]\nTransformado=0\n",
        "\xEF\xBB\xBF[Transformadores]\nTransformado=1\n"},
       {"keys before any section are not in the section", "Transformado=0\n",
@@ -64,6 +66,8 @@ TEST(IniFile, AFailedWriteLeavesTheFileWholeAndSaysSo) {
   const auto f = tmp / "Velmora.ini";
   const std::string before = "[Velmora]\r\n" + std::string(8000, ';') + "\r\n";
   test::WriteFile(f, before);
+  if (const char* razon = test::SinProcesosHijos())
+    GTEST_SKIP() << razon;
   const int status = test::RunWithFileSizeLimit(4096, [&] {
     try {
       WriteIniInteger(f, "Transformadores", "Transformado", 1);

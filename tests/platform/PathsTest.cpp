@@ -9,6 +9,7 @@
 namespace trasvelo::platform {
 namespace {
 
+#ifndef _WIN32
 class EnvGuard {
  public:
   explicit EnvGuard(const char* name) : name_(name) {
@@ -37,14 +38,28 @@ TEST(Paths, WorkingDirectoryFollowsWinePrefix) {
   setenv("HOME", "/home/ana", 1);
   EXPECT_EQ(WorkingDirectory(), fs::path("/home/ana/.wine/drive_c/VTEMP"));
 }
+#else
+TEST(Paths, WorkingDirectoryIsVtempOnDriveC) {
+  EXPECT_EQ(WorkingDirectory(), fs::path(L"C:\\VTEMP"));
+}
+#endif
+
+#ifdef _WIN32
+constexpr bool kMayusculasIgualesAMinusculas = true;
+#else
+constexpr bool kMayusculasIgualesAMinusculas = false;
+#endif
 
 TEST(Paths, ProgramDirectoryIsTheExecutablesFolder) {
   fs::path dir = ProgramDirectory();
   EXPECT_TRUE(fs::is_directory(dir));
-  EXPECT_TRUE(fs::exists(dir / "platform_text_test"));
+  EXPECT_TRUE(fs::exists(dir / "platform_text_test") || fs::exists(dir / "platform_text_test.exe"));
 }
 
 TEST(Paths, FileNamesAreFoundIgnoringCase) {
+  if (kMayusculasIgualesAMinusculas)
+    GTEST_SKIP() << "Windows finds a name in any letter case itself, answering with the spelling "
+                    "asked for, and holds one spelling of each name";
   test::TempDir tmp;
   test::WriteFile(tmp / "asignomt.dbf", "x");
   test::WriteFile(tmp / "NIVELLARI.dbf", "x");
@@ -57,6 +72,9 @@ TEST(Paths, FileNamesAreFoundIgnoringCase) {
 }
 
 TEST(Paths, AnExactSpellingWinsOverAnother) {
+  if (kMayusculasIgualesAMinusculas)
+    GTEST_SKIP() << "Windows finds a name in any letter case itself, answering with the spelling "
+                    "asked for, and holds one spelling of each name";
   test::TempDir tmp;
   test::WriteFile(tmp / "aulat.dbf", "lower");
   test::WriteFile(tmp / "AULAT.DBF", "upper");

@@ -1,15 +1,12 @@
 #include "platform/XmlDom.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
+#include "support/Child.h"
 #include "support/TempDir.h"
 
 namespace trasvelo::platform {
@@ -556,31 +553,23 @@ TEST(XmlDomSave, FailedSaveLeavesTheOlderFileAndNoTemporary) {
   const std::string older = "<?xml version=\"1.0\"?><SERVICIO>anterior</SERVICIO>";
   WriteFile(target, older);
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int status = 3;
+  if (const char* razon = test::SinProcesosHijos())
+    GTEST_SKIP() << razon;
+  const int status = test::RunWithFileSizeLimit(64 * 1024, [&] {
     try {
       XmlDocument doc;
       XmlNode root = doc.CreateElement("SERVICIO");
       doc.AppendChild(root);
       root.SetText(std::string(1 << 20, 'x'));
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{64 * 1024, 64 * 1024};
-      setrlimit(RLIMIT_FSIZE, &limit);
       doc.Save(target);
-      status = 1;  // no error: wrong
+      return 1;  // no error: wrong
     } catch (const XmlError& e) {
-      status = Contains(e.what(), target.filename().string()) ? 0 : 2;
+      return Contains(e.what(), target.filename().string()) ? 0 : 2;
     } catch (...) {
-      status = 4;
+      return 4;
     }
-    _exit(status);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: error without the file name, 4: other";
+  });
+  EXPECT_EQ(status, 0) << "1: no error, 2: error without the file name, 4: other";
   EXPECT_EQ(ReadFile(target), older);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) {

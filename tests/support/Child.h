@@ -12,4 +12,9 @@ int RunInChild(const std::function<int()>& body);
 // ignored, so that a write past the limit fails with EFBIG as on a full disk.
 int RunWithFileSizeLimit(long bytes, const std::function<int()>& body);
 
+// Why the two above cannot run on this system, or null where they can. A
+// test that needs them starts with
+//   if (const char* razon = test::SinProcesosHijos()) GTEST_SKIP() << razon;
+const char* SinProcesosHijos();
+
 }  // namespace trasvelo::test

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,12 +15,15 @@ struct ConFlock {
 };
 
 // Another process that holds a table open, for exclusive or for shared use,
-// as the host program does, until the object goes or Soltar() is called.
+// as the host program does, until the object goes or Soltar() is called. On
+// Linux a forked child; on Windows the program retener_tabla.exe beside the
+// test.
 class TablaRetenida {
  public:
   TablaRetenida(const std::filesystem::path& dir, const std::string& tabla,
                 platform::OpenMode modo = platform::OpenMode::Exclusive);
-  // The file `dir`/`archivo` (its exact name) opened and locked with flock().
+  // The file `dir`/`archivo` (its exact name) opened and locked with flock()
+  // (Linux only).
   TablaRetenida(const std::filesystem::path& dir, const std::string& archivo, ConFlock flock);
   ~TablaRetenida();
   TablaRetenida(const TablaRetenida&) = delete;
@@ -37,8 +39,8 @@ class TablaRetenida {
   template <typename Retener>
   void Lanzar(Retener retener);
 
-  pid_t pid_ = -1;
-  int suelta_ = -1;
+  intptr_t proceso_ = -1;  // the child's pid, or its process handle
+  intptr_t suelta_ = -1;   // our end of the pipe whose closing lets it go
   bool abierta_ = false;
 };
 

@@ -6,15 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Paths.h"
+
 namespace trasvelo::test {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "trasvelo-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
+TempDir::TempDir() : path_(platform::MakeTemporaryFolder("trasvelo-")) {}
 
 TempDir::~TempDir() {
   std::error_code ec;

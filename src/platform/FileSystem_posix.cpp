@@ -61,23 +61,23 @@ FolderLock FolderLock::Take(const fs::path& file) {
 
 FolderLock FolderLock::Open(const fs::path& file, bool wait) {
   FolderLock lock;
-  lock.fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (lock.fd_ < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+  lock.handle_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (lock.handle_ < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
     // A folder that cannot be written: a lock file made earlier still counts.
-    lock.fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (lock.fd_ < 0 && (errno == ENOENT || errno == EACCES)) {
+    lock.handle_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock.handle_ < 0 && (errno == ENOENT || errno == EACCES)) {
       lock.taken_ = true;
       return lock;
     }
   }
-  if (lock.fd_ < 0) {
+  if (lock.handle_ < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       lock.taken_ = true;  // no folder: nothing to keep anybody out of
       return lock;
     }
     FailLock(file, errno);
   }
-  while (::flock(lock.fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+  while (::flock(static_cast<int>(lock.handle_), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
     if (errno == EINTR)
       continue;
     if (errno != EWOULDBLOCK)
@@ -89,46 +89,21 @@ FolderLock FolderLock::Open(const fs::path& file, bool wait) {
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), taken_(std::exchange(other.taken_, false)) {}
+    : handle_(std::exchange(other.handle_, -1)), taken_(std::exchange(other.taken_, false)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (handle_ >= 0)
+      ::close(static_cast<int>(handle_));
+    handle_ = std::exchange(other.handle_, -1);
     taken_ = std::exchange(other.taken_, false);
   }
   return *this;
 }
 
 FolderLock::~FolderLock() {
-  if (fd_ >= 0)
-    ::close(fd_);  // the lock goes with the last descriptor of the open file
-}
-
-HeldFile HeldFile::Hold(const fs::path& file) {
-  HeldFile held;
-  const int fd = ::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    held.failure_ = Cause(errno);
-    return held;
-  }
-  const int locked = lock::TryLock(fd, lock::Kind::Exclusive);
-  if (locked != 1) {
-    held.failure_ = locked == 0 ? "" : Cause(-locked);
-    ::close(fd);
-    return held;
-  }
-  held.fd_ = fd;
-  return held;
-}
-
-HeldFile::HeldFile(HeldFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), failure_(std::move(other.failure_)) {}
-
-HeldFile::~HeldFile() {
-  if (fd_ >= 0)
-    ::close(fd_);
+  if (handle_ >= 0)
+    ::close(static_cast<int>(handle_));  // the lock goes with the last descriptor of the open file
 }
 
 Entry Inspect(const fs::path& path) {
@@ -248,20 +223,6 @@ std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
     return std::error_code(errno, std::generic_category());
   return {};
-}
-
-std::string UtcStamp(std::chrono::system_clock::time_point when) {
-  using namespace std::chrono;
-  const auto seconds = floor<std::chrono::seconds>(when);
-  const auto day = floor<days>(seconds);
-  const year_month_day date{day};
-  const hh_mm_ss time{seconds - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text;
 }
 
 }  // namespace trasvelo::platform

@@ -13,7 +13,8 @@ namespace trasvelo::test {
 int RunInChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0)
+    return -1;
   if (pid == 0) {
     int status = 99;
     try {
@@ -28,7 +29,8 @@ int RunInChild(const std::function<int()>& body) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
 }
 
@@ -36,9 +38,14 @@ int RunWithFileSizeLimit(long bytes, const std::function<int()>& body) {
   return RunInChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 97;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      return 97;
     return body();
   });
+}
+
+const char* SinProcesosHijos() {
+  return nullptr;
 }
 
 }  // namespace trasvelo::test

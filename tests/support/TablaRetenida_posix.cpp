@@ -25,8 +25,8 @@ void TablaRetenida::Lanzar(Retener retener) {
     return;
   }
   std::fflush(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) {
+  proceso_ = fork();
+  if (proceso_ == 0) {
     close(listo[0]);
     close(suelta[1]);
     char ok = 'n';
@@ -47,7 +47,7 @@ void TablaRetenida::Lanzar(Retener retener) {
   close(suelta[0]);
   suelta_ = suelta[1];
   char ok = 'n';
-  abierta_ = pid_ > 0 && read(listo[0], &ok, 1) == 1 && ok == 'y';
+  abierta_ = proceso_ > 0 && read(listo[0], &ok, 1) == 1 && ok == 'y';
   close(listo[0]);
 }
 
@@ -75,13 +75,13 @@ TablaRetenida::~TablaRetenida() {
 
 void TablaRetenida::Soltar() {
   if (suelta_ >= 0) {
-    close(suelta_);
+    close(static_cast<int>(suelta_));
     suelta_ = -1;
   }
-  if (pid_ > 0) {
+  if (proceso_ > 0) {
     int estado = 0;
-    waitpid(pid_, &estado, 0);
-    pid_ = -1;
+    waitpid(static_cast<pid_t>(proceso_), &estado, 0);
+    proceso_ = -1;
   }
   abierta_ = false;
 }

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds the Windows executables on this Linux machine with mingw-w64 and runs
+# their tests under Wine:
+#   1. installs the Debian packages that are missing (the Linux build's through
+#      scripts/deps.sh, then the cross-compiler and Wine);
+#   2. builds the libraries for Windows from Debian's own sources, once, into a
+#      cache keyed by their versions (build/deps-windows);
+#   3. cross-builds into build/windows/ and runs ctest there under wine64.
+# Arguments are passed to ctest. TRASVELO_WINDOWS_BUILD and
+# TRASVELO_WINDOWS_DEPS move the build and the cache.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev
+  wine wine64
+  dpkg-dev googletest libxml2
+)
+
+scripts/deps.sh
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=${TRASVELO_WINDOWS_BUILD:-build/windows}
+deps=${TRASVELO_WINDOWS_DEPS:-build/deps-windows}
+mkdir -p "$build" "$deps"
+build=$(cd "$build" && pwd)
+deps=$(cd "$deps" && pwd)
+toolchain=$root/cmake/mingw-w64.cmake
+jobs=$(nproc)
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+
+# The cache's key: the Debian versions of the sources and of the compiler.
+xml_version=$(dpkg-query -W -f='${Version}' libxml2)
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+prefix=$deps/mingw$compiler-libxml2_$xml_version-googletest_$gtest_version
+if [ ! -f "$prefix/.completo" ]; then
+  started=$SECONDS
+  rm -rf "$prefix" "$deps/trabajo"
+  work=$deps/trabajo
+  mkdir -p "$work"
+
+  # libxml2's source as Debian ships it, fetched with a private APT
+  # configuration that adds the deb-src entries of the machine's own archives;
+  # the machine's sources are left alone.
+  apt=$work/apt
+  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt/sources.list.d/sources.list"
+  fi
+  cat >"$apt/apt.conf" <<EOF
+Dir::Etc::SourceList "/dev/null";
+Dir::Etc::SourceParts "$apt/sources.list.d";
+Dir::State::Lists "$apt/lists";
+Dir::Cache "$apt/cache";
+Dir::Cache::pkgcache "";
+Dir::Cache::srcpkgcache "";
+EOF
+  export APT_CONFIG=$apt/apt.conf
+  apt-get update -qq
+  (cd "$work" && apt-get source -qq "libxml2=$xml_version" >/dev/null)
+  unset APT_CONFIG
+  xml_source=$(find "$work" -maxdepth 1 -type d -name 'libxml2-*' | head -n1)
+
+  common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+          -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
+  # Without iconv libxml2 knows UTF-8, UTF-16 and ISO-8859-x; the program
+  # registers its own windows-1252 handler.
+  cmake -S "$xml_source" -B "$work/libxml2" "${common[@]}" \
+    -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
+    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_TESTS=OFF \
+    -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF >/dev/null
+  cmake --build "$work/libxml2" -j "$jobs" >/dev/null
+  cmake --install "$work/libxml2" >/dev/null
+
+  cmake -S /usr/src/googletest -B "$work/googletest" "${common[@]}" \
+    -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$work/googletest" -j "$jobs" >/dev/null
+  cmake --install "$work/googletest" >/dev/null
+
+  rm -rf "$work"
+  touch "$prefix/.completo"
+  echo "Windows libraries built in $((SECONDS - started)) s into $prefix"
+fi
+
+# One Wine prefix for the whole test run, made once.
+export WINEPREFIX=$build/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+# One server for the whole run: a test started while an idle server shuts
+# down would fail to start.
+wineserver -p
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DTRASVELO_WINDOWS_DEPS="$prefix" -DTRASVELO_WITH_QT=OFF
+cmake --build "$build" -j "$jobs"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+wineserver -k 2>/dev/null || true
+exit $status

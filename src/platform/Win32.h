@@ -1,0 +1,41 @@
+#pragma once
+
+// What the Windows sources of this layer share; never included elsewhere.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace trasvelo::platform::win32 {
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+// The system's words for an error code (GetLastError()), on one line.
+std::string SystemMessage(DWORD error);
+
+// A handle closed when it goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  // Takes `h` in place of the handle it held, which is closed.
+  void Reset(HANDLE h) {
+    Close();
+    h_ = h;
+  }
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  // CloseHandle's result; true when there was nothing to close.
+  bool Close() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h == INVALID_HANDLE_VALUE || h == nullptr || CloseHandle(h) != 0;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace trasvelo::platform::win32
