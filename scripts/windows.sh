@@ -108,8 +108,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 # One server for the whole run: a test started while an idle server shuts
-# down would fail to start.
+# down would fail to start. Wine's own services start now, away from the
+# tests' output, which ctest would otherwise wait on as long as they live.
 wineserver -p
+wineboot </dev/null >/dev/null 2>&1
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DTRASVELO_WINDOWS_DEPS="$prefix" -DTRASVELO_WITH_QT=OFF

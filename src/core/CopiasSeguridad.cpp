@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
+#include "platform/Paths.h"
 #include "platform/Text1252.h"
 
 namespace trasvelo::core {
@@ -157,13 +158,8 @@ std::vector<fs::path> ArchivosDeTabla(const fs::path& trabajo, const std::string
 }  // namespace
 
 fs::path CarpetaCopiasDelUsuario() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "trasvelo" / "copias";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0')
-    return fs::path(home) / ".local" / "share" / "trasvelo" / "copias";
-  return {};
+  const fs::path datos = platform::UserDataFolder();
+  return datos.empty() ? datos : datos / "copias";
 }
 
 std::vector<fs::path> EntradasQueReemplaza(const fs::path& trabajo) {

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/FileLock.h"
-
 namespace trasvelo::platform {
 namespace {
 
@@ -81,19 +79,6 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
   }
   opened.fd = fd;
   return opened;
-}
-
-std::optional<std::string> NotReplaceable(const std::filesystem::path& file) {
-  const OpenedFile opened = OpenRegularFile(file, O_RDWR);
-  if (!opened.notRegular.empty())
-    return opened.notRegular;
-  if (!opened.Ok())
-    return "no se puede escribir (" + opened.Reason() + ")";
-  const bool held = lock::HeldElsewhere(opened.fd);
-  ::close(opened.fd);
-  if (held)
-    return std::string("está en uso por otro programa");
-  return std::nullopt;
 }
 
 std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "platform/RegularFile.h"
+#include "platform/Win32.h"
 
 namespace trasvelo::platform {
 
@@ -19,6 +20,24 @@ std::optional<std::string> NotARegularFile(const std::filesystem::path& path) {
     default:
       return std::string("no es un archivo normal");
   }
+}
+
+std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+  if (status.type() == std::filesystem::file_type::not_found)
+    return "no existe (" + ec.message() + ")";
+  if (status.type() != std::filesystem::file_type::directory)
+    return std::string("no es una carpeta");
+  const std::filesystem::path probe =
+      folder / (std::filesystem::path(kProbePrefix).wstring() +
+                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()));
+  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return "no admite archivos nuevos (" + win32::SystemMessage(GetLastError()) + ")";
+  CloseHandle(h);
+  return std::nullopt;
 }
 
 }  // namespace trasvelo::platform
