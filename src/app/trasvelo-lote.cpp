@@ -165,22 +165,21 @@ bool MismoArchivo(const std::filesystem::path& a, const std::filesystem::path& b
 // The report is written last and over whatever its path names: it may not
 // be the document, the export's output or a file of the working directory
 // (the tables, the host's solution). What is wrong, or nothing.
-std::optional<std::string> InformeNoPermitido(const std::string& informe,
-                                              const std::string& documento) {
+std::optional<std::string> InformeNoPermitido(const std::filesystem::path& ruta,
+                                              const std::filesystem::path& doc) {
   namespace fs = std::filesystem;
   using namespace trasvelo;
-  const fs::path ruta(informe);
-  const fs::path doc(documento);
   if (MismoArchivo(ruta, doc))
-    return "--informe no puede escribir sobre el documento " + documento;
-  const fs::path salida = doc.parent_path() / ("ResultadoVelmos" + doc.filename().string());
+    return "--informe no puede escribir sobre el documento " + platform::PathText(doc);
+  fs::path salida = doc.parent_path() / "ResultadoVelmos";
+  salida += doc.filename().native();
   if (MismoArchivo(ruta, salida))
-    return "--informe no puede escribir sobre el documento de salida " + salida.string();
+    return "--informe no puede escribir sobre el documento de salida " + platform::PathText(salida);
   const fs::path trabajo = platform::WorkingDirectory();
   const fs::path carpeta = ruta.has_parent_path() ? ruta.parent_path() : fs::path(".");
   if (MismoArchivo(carpeta, trabajo)) {
-    return "--informe no puede escribir en el directorio de trabajo " + trabajo.string() +
-           ", donde están las tablas: elija otra carpeta";
+    return "--informe no puede escribir en el directorio de trabajo " +
+           platform::PathText(trabajo) + ", donde están las tablas: elija otra carpeta";
   }
   return std::nullopt;
 }
