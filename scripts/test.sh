@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-steps=("the build and the tests" "the package check" "the fuzzing step")
+steps=("the build and the tests" "the package check" "the Windows build and its tests"
+  "the fuzzing step")
 done_steps=0
 not_run() {
   local status=$?
@@ -44,10 +45,11 @@ done_steps=2
 
 # The Windows executables, cross-built here, and their tests under Wine.
 scripts/windows.sh
+done_steps=3
 
 # A short fuzzing run of each libFuzzer target (clang); 0 seconds skips it.
 fuzz_seconds=${TRASVELO_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" != 0 ]; then
   scripts/fuzz.sh "$fuzz_seconds"
 fi
-done_steps=3
+done_steps=4
