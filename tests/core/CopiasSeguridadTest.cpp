@@ -68,7 +68,7 @@ std::map<std::string, std::string> Bytes(const fs::path& carpeta) {
 }
 
 // The permission bits of every file of a folder.
-std::map<std::string, fs::perms> Permisos(const fs::path& carpeta) {
+[[maybe_unused]] std::map<std::string, fs::perms> Permisos(const fs::path& carpeta) {
   std::map<std::string, fs::perms> permisos;
   for (const auto& entrada : fs::directory_iterator(carpeta))
     permisos[entrada.path().filename().string()] = entrada.symlink_status().permissions();
