@@ -5,9 +5,12 @@
 #      scripts/deps.sh, then the cross-compiler and Wine);
 #   2. builds the libraries for Windows from Debian's own sources, once, into a
 #      cache keyed by their versions (build/deps-windows);
-#   3. cross-builds into build/windows/ and runs ctest there under wine64.
+#   3. cross-builds into build/windows/, the installer
+#      Trasvelo-<version>-setup.exe included, and runs ctest there under wine64.
 # Arguments are passed to ctest. TRASVELO_WINDOWS_BUILD and
-# TRASVELO_WINDOWS_DEPS move the build and the cache.
+# TRASVELO_WINDOWS_DEPS move the build and the cache; TRASVELO_WINDOWS_TYPE
+# is its CMake build type (Debug unless given; Release for an installer to
+# hand out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,6 +19,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev
   wine wine64
+  nsis
   dpkg-dev googletest libxml2
 )
 
@@ -122,7 +126,8 @@ fi
 cmake --build "$linux" -j "$jobs" --target trasvelo-lote resolver_demo niveles
 linux=$(cd "$linux" && pwd)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TRASVELO_WINDOWS_TYPE:-Debug}" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DTRASVELO_WINDOWS_DEPS="$prefix" -DTRASVELO_WITH_QT=OFF -DTRASVELO_LINUX_BUILD="$linux"
 cmake --build "$build" -j "$jobs"
 status=0

@@ -1,11 +1,12 @@
 # Shared by the installation tests (sourced): runs an installed batch
-# command on the sample document in a Wine prefix of its own under $tmp and
-# checks that every working table appears. Needs $tmp, $fuente and fallo.
-#   ejecutar_muestra TRASVELO_LOTE ETIQUETA
+# command on the sample document in a Wine prefix of its own under $tmp (or
+# in PREFIJO) and checks that every working table appears. Needs $tmp,
+# $fuente and fallo.
+#   ejecutar_muestra TRASVELO_LOTE ETIQUETA [PREFIJO]
 ejecutar_muestra() {
   lote=$1
   etiqueta=$2
-  export WINEPREFIX="$tmp/wine-$etiqueta"
+  export WINEPREFIX="${3:-$tmp/wine-$etiqueta}"
   export XDG_DATA_HOME="$tmp/datos-$etiqueta"
   mkdir -p "$WINEPREFIX/drive_c/VTEMP"
   cp "$fuente/data/muestra/centro.xml" "$tmp/centro.xml"
