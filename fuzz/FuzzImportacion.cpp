@@ -90,7 +90,12 @@ void ExerciseImport(const uint8_t* data, size_t size, const fs::path& niveles) {
   static const fs::path trabajo = Carpeta("trabajo");
   static const fs::path programa = [&] {
     const fs::path dir = Carpeta("programa");
-    fs::copy_file(niveles, dir / "NIVELLARI.dbf", fs::copy_options::overwrite_existing);
+    // The folder may be an earlier process's with the same id (Wine hands
+    // out the same few ids in every prefix). Removed first rather than
+    // overwritten: libstdc++ for Windows takes any existing target for the
+    // source itself and refuses to overwrite it.
+    fs::remove(dir / "NIVELLARI.dbf");
+    fs::copy_file(niveles, dir / "NIVELLARI.dbf");
     return dir;
   }();
   static const fs::path documento = Carpeta("documentos") / "centro.xml";
