@@ -12,7 +12,8 @@ set -euo pipefail
 declare -A sets=(
   [programa]="cmake ninja-build g++ pkg-config
     libxml2-dev libchm-dev fp-utils
-    qt6-base-dev libgl-dev libxcb1-dev fonts-liberation"
+    qt6-base-dev libgl-dev libxcb1-dev fonts-liberation
+    qt6-translations-l10n"
   [pruebas]="libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     python3 python3-dbfread fp-compiler fp-units-db fp-units-fcl

@@ -10,8 +10,8 @@
 namespace trasvelo::app {
 
 InterfazLote::InterfazLote(std::filesystem::path archivo,
-                           std::optional<std::vector<std::string>> marcos)
-    : archivo_(std::move(archivo)), marcos_(std::move(marcos)) {}
+                           std::optional<std::vector<std::string>> marcos, bool detalle)
+    : archivo_(std::move(archivo)), marcos_(std::move(marcos)), detalle_(detalle) {}
 
 std::optional<std::filesystem::path> InterfazLote::ElegirArchivo(const core::DialogoArchivo&) {
   return archivo_;
@@ -28,10 +28,15 @@ std::string ParaTerminal(const std::string& texto) {
 }
 
 void InterfazLote::MostrarMensaje(const std::string& texto) {
-  if (texto == core::mensajes::kProcesoFinalizado)
-    platform::WriteOutput(ParaTerminal(texto) + "\n");
-  else
-    platform::WriteError(ParaTerminal(texto) + "\n");
+  const bool final = texto.rfind(core::mensajes::kProcesoFinalizado, 0) == 0;
+  std::string salida = ParaTerminal(texto);
+  if (final) {
+    // Its lines (the count, the document written) as lines of the terminal.
+    std::erase(salida, '\r');
+    platform::WriteOutput(salida + "\n");
+  } else {
+    platform::WriteError(salida + "\n");
+  }
 }
 
 void InterfazLote::MostrarInforme(const std::string& texto, const core::Informe& informe) {
@@ -41,8 +46,12 @@ void InterfazLote::MostrarInforme(const std::string& texto, const core::Informe&
 
 void InterfazLote::MostrarAvisos(const core::Informe& informe) {
   std::string avisos;
-  for (const core::Aviso& aviso : informe.Avisos()) {
-    avisos += "Aviso: " + ParaTerminal(core::Informe::Linea(aviso)) + "\n";
+  for (const core::GrupoAvisos& grupo : informe.Grupos()) {
+    avisos += "Resumen: " + ParaTerminal(grupo.Resumen()) + "\n";
+    if (!detalle_)
+      continue;
+    for (size_t i : grupo.avisos)
+      avisos += "Aviso: " + ParaTerminal(core::Informe::Linea(informe.Avisos()[i])) + "\n";
   }
   if (!avisos.empty())
     platform::WriteError(avisos);

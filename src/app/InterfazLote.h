@@ -9,8 +9,9 @@
 
 // The batch command's user interface: the file comes from the command line,
 // messages go to standard output ("Proceso finalizado") or standard error
-// (every failure, and each notice of the run report, one per line), the
-// time frames come from --marcos. It never prompts.
+// (every failure, and the run report: one summary line per group of
+// notices and, when asked for, each notice), the time frames come from
+// --marcos. It never prompts.
 namespace trasvelo::app {
 
 // Text for the terminal: data of documents and tables may hold control
@@ -20,13 +21,18 @@ std::string ParaTerminal(const std::string& texto);
 
 class InterfazLote : public core::InterfazUsuario {
  public:
-  InterfazLote(std::filesystem::path archivo, std::optional<std::vector<std::string>> marcos);
+  // `detalle`: every notice under its group's summary line, not only the
+  // summary.
+  InterfazLote(std::filesystem::path archivo, std::optional<std::vector<std::string>> marcos,
+               bool detalle = false);
 
   std::optional<std::filesystem::path> ElegirArchivo(const core::DialogoArchivo&) override;
   void MostrarMensaje(const std::string& texto) override;
   void MostrarInforme(const std::string& texto, const core::Informe& informe) override;
   void MostrarError(const std::string& texto) override;
-  // Each notice of the report on standard error, one per line.
+  // The report on standard error: "Resumen: 146 entradas de SOLUC con DIA
+  // 0: no se exportan" per group, with detail each notice after its group
+  // as "Aviso: SOLUC, registro 7, ...".
   void MostrarAvisos(const core::Informe& informe);
   void CursorEspera(bool) override {}
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
@@ -38,6 +44,7 @@ class InterfazLote : public core::InterfazUsuario {
  private:
   std::filesystem::path archivo_;
   std::optional<std::vector<std::string>> marcos_;
+  bool detalle_;
 };
 
 }  // namespace trasvelo::app

@@ -1,7 +1,8 @@
 // trasvelo-lote: the conversion without a window, for scripted use.
 //
 //   trasvelo-lote exportar ARCHIVO.xml [--marcos CODIGO[,CODIGO]] [--prueba] [--informe CSV]
-//   trasvelo-lote importar ARCHIVO.xml [--prueba] [--informe CSV]
+//                          [--detalle]
+//   trasvelo-lote importar ARCHIVO.xml [--prueba] [--informe CSV] [--detalle]
 //   trasvelo-lote restaurar [CARPETA]
 //
 // The command words are the host program's: "exportar" carries an exchange
@@ -34,11 +35,12 @@ namespace {
 constexpr const char* kUso =
     "Uso:\n"
     "  trasvelo-lote exportar ARCHIVO.xml [--marcos CODIGO[,CODIGO]] [--prueba] [--informe CSV]\n"
+    "                         [--detalle]\n"
     "      Racima -> Velmora: reconstruye las tablas de trabajo desde el documento.\n"
     "      --marcos elige uno o dos marcos horarios por su código cuando el\n"
     "      documento tiene varios. Antes de borrar ninguna tabla se copian las\n"
     "      que se van a sustituir (ver restaurar).\n"
-    "  trasvelo-lote importar ARCHIVO.xml [--prueba] [--informe CSV]\n"
+    "  trasvelo-lote importar ARCHIVO.xml [--prueba] [--informe CSV] [--detalle]\n"
     "      Velmora -> Racima: escribe ResultadoVelmos<ARCHIVO.xml> junto al documento.\n"
     "  trasvelo-lote restaurar [CARPETA]\n"
     "      Devuelve al directorio de trabajo las tablas de la copia más reciente\n"
@@ -52,6 +54,8 @@ constexpr const char* kUso =
     "             ha cambiado) en el archivo CSV; cada aviso sale también por la\n"
     "             salida de errores, uno por línea. No puede ser el documento, el\n"
     "             de resultado ni un archivo del directorio de trabajo.\n"
+    "  --detalle  lista cada aviso por la salida de errores. Sin --detalle ni\n"
+    "             --informe sale una línea de resumen por cada clase de aviso.\n"
     "\n"
     "Directorio de trabajo: $WINEPREFIX/drive_c/VTEMP (o ~/.wine/drive_c/VTEMP).\n"
     "Copias: $XDG_DATA_HOME/trasvelo/copias (o ~/.local/share/trasvelo/copias);\n"
@@ -250,6 +254,7 @@ int main(int argc, char** argv) {
   std::optional<std::vector<std::string>> marcos;
   std::optional<std::filesystem::path> csv;
   bool prueba = false;
+  bool detalle = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--marcos" && i + 1 < args.size() && direccion == "exportar" && !marcos) {
       marcos = Separar(args[++i]);
@@ -257,6 +262,8 @@ int main(int argc, char** argv) {
       csv = platform::PathFromText(args[++i]);
     } else if (args[i] == "--prueba" && !prueba) {
       prueba = true;
+    } else if (args[i] == "--detalle" && !detalle) {
+      detalle = true;
     } else {
       return Uso("argumento no válido '" + args[i] + "'");
     }
@@ -268,7 +275,8 @@ int main(int argc, char** argv) {
   }
 
   try {
-    app::InterfazLote ui(archivo, marcos);
+    // With a report file the user wants every notice: on the terminal too.
+    app::InterfazLote ui(archivo, marcos, detalle || csv.has_value());
     core::Informe informe;
     int estadoSalida = 1;
     if (prueba) {

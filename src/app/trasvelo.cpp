@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "ui/Dialogos.h"
 #include "ui/TMForm.h"
+#include "ui/Traducciones.h"
 #include "ui/VisorAyuda.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   // embedded window does not count as a top-level window, so closing a
   // message box would otherwise end it.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs speak the program's language, whatever the locale.
+  trasvelo::ui::InstalarTraducciones(aplicacion);
 
   // The command line after Qt has taken its own options.
   std::vector<std::string> argumentos;

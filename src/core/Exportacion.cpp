@@ -164,10 +164,13 @@ std::string Utf8(std::string_view texto) {
 }
 
 // Notes one entry of SOLUC in the run report.
-void AnotarEntrada(Informe& informe, const Table& soluc, const std::string& motivo) {
+// `singular` and `plural` say of what kind: "con DIA 0: no se exporta".
+void AnotarEntrada(Informe& informe, const Table& soluc, const std::string& motivo,
+                   const std::string& singular, const std::string& plural) {
   informe.Anotar("SOLUC", static_cast<int>(soluc.RecordNumber()), Utf8(soluc.AsString("PROF")),
                  "DIA " + Utf8(AllTrim(soluc.AsString("DIA"))) + ", HORA " +
-                     Utf8(AllTrim(soluc.AsString("HORA"))) + ": " + motivo);
+                     Utf8(AllTrim(soluc.AsString("HORA"))) + ": " + motivo,
+                 {"entrada de SOLUC " + singular, "entradas de SOLUC " + plural});
 }
 
 // The eleven values of one activity.
@@ -196,8 +199,9 @@ void EscribirActividad(XmlStreamWriter& xml, const Table& soluc, const Busquedas
   } else {
     AnotarEntrada(informe, soluc,
                   "ningún tramo de DIASHORAST tiene DIHO '" + Utf8(clave) + "' y MARCO '" +
-                      Utf8(marco) +
-                      "': N_DIASEMANA y X_TRAMO quedan vacíos, N_HORINI y N_HORFIN 0");
+                      Utf8(marco) + "': N_DIASEMANA y X_TRAMO quedan vacíos, N_HORINI y N_HORFIN 0",
+                  "sin tramo en DIASHORAST: N_DIASEMANA y X_TRAMO quedan vacíos",
+                  "sin tramo en DIASHORAST: N_DIASEMANA y X_TRAMO quedan vacíos");
   }
   const std::string sala = EnBlanco(aula) ? std::string() : aula;
   std::string unidad;
@@ -216,14 +220,18 @@ void EscribirActividad(XmlStreamWriter& xml, const Table& soluc, const Busquedas
   if (EnBlanco(materia) && !esActividad) {
     AnotarEntrada(informe, soluc,
                   "sin asignación de materia: ni ASIGT (ASIG '" + Utf8(asig) + "', CODGRUPO '" +
-                      Utf8(grupo) + "') ni ASIGNOMT2 dan su materia; X_MATERIAOMG queda vacío");
+                      Utf8(grupo) + "') ni ASIGNOMT2 dan su materia; X_MATERIAOMG queda vacío",
+                  "sin materia en ASIGT ni ASIGNOMT2: X_MATERIAOMG queda vacío",
+                  "sin materia en ASIGT ni ASIGNOMT2: X_MATERIAOMG queda vacío");
   }
   if (unidad.empty() && (!EnBlanco(grupo) || !esActividad)) {
     AnotarEntrada(informe, soluc,
                   EnBlanco(grupo) ? std::string("sin unidad: la entrada no tiene CODGRUPO; "
                                                 "X_UNIDAD queda vacío")
                                   : "sin unidad: el grupo '" + Utf8(grupo) +
-                                        "' no está en GRUPOST; X_UNIDAD queda vacío");
+                                        "' no está en GRUPOST; X_UNIDAD queda vacío",
+                  "sin unidad en GRUPOST: X_UNIDAD queda vacío",
+                  "sin unidad en GRUPOST: X_UNIDAD queda vacío");
   }
   // A time that is no number stops the export, saying where it was found.
   const auto minutos = [&](const std::string& texto, const char* campo) {
@@ -319,7 +327,9 @@ void AnotarEntradasSinProfesor(TablasVentana& t, Informe& informe) {
   soluc.SetFiltered(false);
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
     if (!abreviaturas.contains(soluc.AsString("PROF")))
-      AnotarEntrada(informe, soluc, "el profesor no está en PROFT: la entrada no se exporta");
+      AnotarEntrada(informe, soluc, "el profesor no está en PROFT: la entrada no se exporta",
+                    "de un profesor que no está en PROFT: no se exporta",
+                    "de profesores que no están en PROFT: no se exportan");
   }
 }
 
@@ -354,7 +364,9 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml
     if (entradas == 0) {
       informe.Anotar("PROFT", n - 1, Utf8(abrev),
                      "el profesor no tiene entradas en SOLUC (con DIA distinto de 0): se exporta "
-                     "sin actividades");
+                     "sin actividades",
+                     {"profesor de PROFT sin entradas en SOLUC: se exporta sin actividades",
+                      "profesores de PROFT sin entradas en SOLUC: se exportan sin actividades"});
     }
     Dato(xml, "X_EMPLEADO", empleado);
     Dato(xml, "F_TOMAPOS", tomaPosesion);
@@ -363,7 +375,8 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml
     for (long r : registros) {
       soluc.Go(r);
       if (soluc.AsInteger("DIA") == 0) {
-        AnotarEntrada(informe, soluc, "DIA 0: la entrada no se exporta");
+        AnotarEntrada(informe, soluc, "DIA 0: la entrada no se exporta", "con DIA 0: no se exporta",
+                      "con DIA 0: no se exportan");
         continue;  // neither counted nor written
       }
       AbrirGrupo(xml, "ACTIVIDAD_" + std::to_string(m++));
@@ -383,7 +396,7 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml
 std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuario& ui,
                                            bool guardar) {
   estado.informe.Vaciar();
-  if (!ElegirDocumento(estado, ui)) {
+  if (!ElegirDocumento(estado, ui, mensajes::kEtiquetaExportacion)) {
     return std::nullopt;
   }
   bool faltaPeriodos = false;
@@ -407,7 +420,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
       throw platform::Error("El archivo " + estado.ArchivoXML.string() +
                                 " no indica el año académico (falta /SERVICIO/BLOQUE_DATOS o su "
                                 "primer dato) y no se ha escrito nada." +
-                                (doc.DocumentElement() ? "" : " " + doc.LoadError()),
+                                (doc.DocumentElement() ? "" : " Causa: " + doc.LoadReason() + "."),
                             platform::ErrorPlace{estado.ArchivoXML.string(), {}, -1, {}});
     }
     const std::string anno = Left(primero.Text(), 4);
@@ -434,8 +447,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
     // The file replaces an older output only once it is whole.
     std::optional<XmlStreamWriter> escritor;
     if (guardar) {
-      escritor.emplace(doc, estado.ArchivoXML.parent_path() /
-                                ("ResultadoVelmos" + estado.ArchivoXML.filename().string()));
+      escritor.emplace(doc, DocumentoDeSalida(estado));
     } else {
       escritor.emplace(doc);
     }
@@ -459,7 +471,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
     xml.Commit();
   });
   if (faltaPeriodos) {
-    ui.MostrarMensaje(mensajes::kFaltaPeriodos);
+    ui.MostrarAdvertencia(mensajes::kFaltaPeriodos);
     return std::nullopt;
   }
   if (!completado) {
@@ -470,9 +482,15 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
 
 }  // namespace
 
+// Where the export writes its document: beside the chosen one.
+std::filesystem::path DocumentoDeSalida(const EstadoPrograma& estado) {
+  return estado.ArchivoXML.parent_path() /
+         ("ResultadoVelmos" + estado.ArchivoXML.filename().string());
+}
+
 void BImportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   if (Exportar(estado, ui, /*guardar=*/true)) {
-    Completar(estado, ui);
+    Completar(estado, ui, DocumentoDeSalida(estado));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "core/EstadoPrograma.h"
@@ -23,5 +24,9 @@ struct ResumenExportacion {
 // the buttons stay as they are. Nothing when the export ended before its
 // document was made (a message or an error has been shown).
 std::optional<ResumenExportacion> ProbarExportacion(EstadoPrograma& estado, InterfazUsuario& ui);
+
+// The file the export writes: "ResultadoVelmos" and the chosen document's
+// name, beside it.
+std::filesystem::path DocumentoDeSalida(const EstadoPrograma& estado);
 
 }  // namespace trasvelo::core

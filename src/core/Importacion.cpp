@@ -1,7 +1,10 @@
 // The import run: one exchange document into the working tables.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Comprobaciones.h"
 #include "core/CopiasSeguridad.h"
@@ -21,8 +24,8 @@ namespace {
 std::optional<std::string> MotivoRechazo(const platform::XmlDocument& documento,
                                          const std::filesystem::path& archivo) {
   if (!documento.DocumentElement()) {
-    return "El archivo " + archivo.string() +
-           " no es un documento XML válido y no se ha importado nada: " + documento.LoadError();
+    return "El archivo " + archivo.string() + " no es un documento XML válido (" +
+           documento.LoadReason() + ") y no se ha importado nada; ninguna tabla ha cambiado.";
   }
   if (RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES").empty()) {
     return "El archivo " + archivo.string() +
@@ -36,11 +39,11 @@ std::optional<std::string> MotivoRechazo(const platform::XmlDocument& documento,
 
 void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   estado.informe.Vaciar();
-  if (!ElegirDocumento(estado, ui)) {
+  if (!ElegirDocumento(estado, ui, mensajes::kEtiquetaImportacion)) {
     return;
   }
   if (!platform::FindIgnoreCase(estado.directorios.programa, "NIVELLARI.DBF")) {
-    ui.MostrarMensaje(mensajes::kFaltaNiveles);
+    ui.MostrarAdvertencia(mensajes::kFaltaNiveles);
     return;
   }
 
@@ -51,32 +54,62 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
     return;
   }
 
+  // What a failure half-way has to tell: the tables already rebuilt, those
+  // of the step that failed, and where the previous ones are.
+  std::optional<std::filesystem::path> copia;
+  std::vector<std::string> reconstruidas;
+  std::vector<std::string> enCurso;
+  auto paso = [&](std::vector<std::string> tablas, auto&& transformar) {
+    enCurso = std::move(tablas);
+    transformar();
+    for (std::string& tabla : enCurso) {
+      if (std::find(reconstruidas.begin(), reconstruidas.end(), tabla) == reconstruidas.end()) {
+        reconstruidas.push_back(std::move(tabla));
+      }
+    }
+    enCurso.clear();
+  };
   bool abandonada = false;
-  const bool completado = EjecutarPasos(estado, ui, [&] {
-    // The frames are chosen before anything is copied or dropped: a run that
-    // ends in the chooser leaves every working table as it was.
-    const std::optional<std::string> marcos = ElegirMarcosDelRecorrido(estado, ui);
-    if (!marcos) {
-      abandonada = true;
-      return;
-    }
-    // What would stop the steps part-way, where it can be known now, stops
-    // the run before anything is copied or dropped; checked once the user
-    // has chosen, as close to the first drop as can be.
-    ComprobarAntesDeImportar(estado);
-    // The files the steps will drop or replace are copied first; without a
-    // copy nothing is dropped.
-    if (estado.directorios.copias) {
-      CopiarTablas(*estado.directorios.copias, estado.directorios.trabajo);
-    }
-    TransformarMaterias(estado);
-    TransformarActividades(estado);
-    TransformarEmpleados(estado);
-    TransformarDependencias(estado);
-    TransformarCursosUnidades(estado);
-    TransformarAsignaciones(estado);
-    TransformarTramos(estado, *marcos);
-  });
+  const bool completado = EjecutarPasos(
+      estado, ui,
+      [&] {
+        // The frames are chosen before anything is copied or dropped: a run
+        // that ends in the chooser leaves every working table as it was.
+        const std::optional<std::string> marcos = ElegirMarcosDelRecorrido(estado, ui);
+        if (!marcos) {
+          abandonada = true;
+          return;
+        }
+        // What would stop the steps part-way, where it can be known now, stops
+        // the run before anything is copied or dropped; checked once the user
+        // has chosen, as close to the first drop as can be.
+        ComprobarAntesDeImportar(estado);
+        // The files the steps will drop or replace are copied first; without a
+        // copy nothing is dropped.
+        if (estado.directorios.copias) {
+          copia = CopiarTablas(*estado.directorios.copias, estado.directorios.trabajo);
+        }
+        paso({"ASIGNOMT", "ASIGNOMT2"}, [&] { TransformarMaterias(estado); });
+        paso({"ASIGNOMT"}, [&] { TransformarActividades(estado); });
+        paso({"PROFT"}, [&] { TransformarEmpleados(estado); });
+        paso({"AULAT"}, [&] { TransformarDependencias(estado); });
+        paso({"CURSOST", "GRUPOST"}, [&] { TransformarCursosUnidades(estado); });
+        paso({"ASIGT"}, [&] { TransformarAsignaciones(estado); });
+        paso({"DIASHORAST", "DIASHORAST2", "PERIODOS"},
+             [&] { TransformarTramos(estado, *marcos); });
+      },
+      [&](const std::string& error) {
+        if (reconstruidas.empty() && enCurso.empty()) {
+          return error;  // stopped before any table was touched
+        }
+        std::vector<std::string> terminadas;
+        for (const std::string& tabla : reconstruidas) {
+          if (std::find(enCurso.begin(), enCurso.end(), tabla) == enCurso.end()) {
+            terminadas.push_back(tabla);
+          }
+        }
+        return mensajes::ImportacionInterrumpida(error, terminadas, enCurso, copia);
+      });
   if (completado && !abandonada) {
     Completar(estado, ui);
   }

@@ -1,5 +1,6 @@
 #include "core/Informe.h"
 
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -67,11 +68,52 @@ std::string Citar(std::string_view valor) {
   return cita + "…' (" + std::to_string(Caracteres(valor)) + " caracteres)";
 }
 
-void Informe::Anotar(std::string origen, int registro, std::string clave, std::string motivo) {
+void Informe::Anotar(std::string origen, int registro, std::string clave, std::string motivo,
+                     TipoAviso tipo) {
   if (const auto [principio, cortada] = Principio(clave, kCitaMaxima); cortada) {
     clave = std::string(principio) + "… (" + std::to_string(Caracteres(clave)) + " caracteres)";
   }
-  avisos_.push_back(Aviso{std::move(origen), registro, std::move(clave), std::move(motivo)});
+  if (tipo.plural.empty()) {
+    tipo = {"aviso de " + origen, "avisos de " + origen};
+  }
+  avisos_.push_back(
+      Aviso{std::move(origen), registro, std::move(clave), std::move(motivo), std::move(tipo)});
+}
+
+std::string GrupoAvisos::Resumen() const {
+  return std::to_string(avisos.size()) + " " +
+         EnUnaLinea(avisos.size() == 1 ? tipo.singular : tipo.plural);
+}
+
+std::vector<GrupoAvisos> Informe::Grupos() const {
+  std::vector<GrupoAvisos> grupos;
+  std::map<std::pair<std::string, std::string>, size_t> indice;
+  for (size_t i = 0; i < avisos_.size(); ++i) {
+    const Aviso& aviso = avisos_[i];
+    auto [it, nuevo] = indice.try_emplace({aviso.origen, aviso.tipo.plural}, grupos.size());
+    if (nuevo) {
+      grupos.push_back(GrupoAvisos{aviso.origen, aviso.tipo, {}});
+    }
+    grupos[it->second].avisos.push_back(i);
+  }
+  return grupos;
+}
+
+std::string Informe::Resumen() const {
+  std::string texto;
+  for (const GrupoAvisos& grupo : Grupos())
+    texto += grupo.Resumen() + "\n";
+  return texto;
+}
+
+std::string Informe::TextoAgrupado() const {
+  std::string texto;
+  for (const GrupoAvisos& grupo : Grupos()) {
+    texto += grupo.Resumen() + "\n";
+    for (size_t i : grupo.avisos)
+      texto += "    " + Linea(avisos_[i]) + "\n";
+  }
+  return texto;
 }
 
 bool Informe::PrimeraVez(const std::string& marca) {

@@ -20,19 +20,42 @@ inline constexpr size_t kCitaMaxima = 200;
 // 'AAAA…' (104857600 caracteres).
 std::string Citar(std::string_view valor);
 
+// The kind of a notice, said of one record and of several: the notices of
+// one origin and one kind make one group of the report, summed up as
+// "146 entradas de SOLUC con DIA 0: no se exportan".
+struct TipoAviso {
+  std::string singular;  // "entrada de SOLUC con DIA 0: no se exporta"
+  std::string plural;    // "entradas de SOLUC con DIA 0: no se exportan"
+
+  bool operator==(const TipoAviso&) const = default;
+};
+
 struct Aviso {
   std::string origen;  // group or table, e.g. "MATERIAS" or "SOLUC"
   int registro = 0;    // 1-based position in the group or table; 0 when none
   std::string clave;   // the record's key, when it has one
   std::string motivo;  // what happened to it
+  TipoAviso tipo;      // its kind; empty: a notice of its origin
 
   bool operator==(const Aviso&) const = default;
+};
+
+// The notices of one origin and one kind, in the order they arose.
+struct GrupoAvisos {
+  std::string origen;
+  TipoAviso tipo;
+  std::vector<size_t> avisos;  // positions in Informe::Avisos()
+
+  // The count and the kind: "146 entradas de SOLUC con DIA 0: no se exportan".
+  std::string Resumen() const;
 };
 
 class Informe {
  public:
   // A key longer than kCitaMaxima characters is kept cut, with its length.
-  void Anotar(std::string origen, int registro, std::string clave, std::string motivo);
+  // `tipo` says of what kind; without it, a notice of its origin.
+  void Anotar(std::string origen, int registro, std::string clave, std::string motivo,
+              TipoAviso tipo = {});
   // True the first time `marca` is given since the report was last emptied:
   // for what is noted once though met several times.
   bool PrimeraVez(const std::string& marca);
@@ -61,6 +84,14 @@ class Informe {
 
   // One notice as a line of Texto(), without the line feed.
   static std::string Linea(const Aviso& aviso);
+
+  // The groups, in the order of their first notice.
+  std::vector<GrupoAvisos> Grupos() const;
+  // One summary line per group, each ended by a line feed.
+  std::string Resumen() const;
+  // Each group's summary followed by its notices, indented: the report as
+  // the user reads or copies it.
+  std::string TextoAgrupado() const;
 
  private:
   std::vector<Aviso> avisos_;

@@ -18,6 +18,11 @@ struct DialogoArchivo {
   std::string titulo = "Archivo XML";
   std::string filtro = "*.xml";  // label and pattern alike
   std::string extension = "xml";
+  // What the direction wants, beside the name field.
+  std::string etiqueta;
+  // The document chosen before in this program run, preselected; empty: the
+  // view starts where the user last chose one (in an earlier run too).
+  std::filesystem::path inicial;
 };
 
 // What one time-frame chooser hands back when it closes.
@@ -43,6 +48,15 @@ class InterfazUsuario {
   virtual void MostrarInforme(const std::string& texto, const Informe& informe) {
     (void)informe;
     MostrarMensaje(texto);
+  }
+  // A refusal the program foresees (no file, a missing table): a message
+  // box with the warning icon.
+  virtual void MostrarAdvertencia(const std::string& texto) { MostrarMensaje(texto); }
+  // A question the user answers yes or no; true for yes. Where nobody can
+  // answer, no.
+  virtual bool Confirmar(const std::string& texto) {
+    (void)texto;
+    return false;
   }
   // The error box of the platform, with the error's message.
   virtual void MostrarError(const std::string& texto) = 0;

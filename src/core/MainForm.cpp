@@ -19,9 +19,12 @@ Arranque FormCreate(EstadoPrograma& estado, const std::vector<std::string>& argu
   }
   try {
     arranque.ventanaAnfitriona = platform::HexToInt(argumentos[1]);
-  } catch (const platform::ConversionError& e) {
+  } catch (const platform::ConversionError&) {
     // Not embedded, border kept, run mode stays 0; start-up goes on.
-    arranque.error = e.what();
+    arranque.error = "El identificador de ventana '" + argumentos[1] +
+                     "' no es un número hexadecimal: la ventana se abre aparte, sin "
+                     "integrarse en el programa de horarios, y al cerrarla no se le "
+                     "comunica ningún resultado.";
     return arranque;
   }
   estado.modoEjecucion = kModoHospedado;

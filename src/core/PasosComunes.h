@@ -49,7 +49,9 @@ inline void AnotarOmitido(Informe& informe, std::string_view grupo, int posicion
                           const Registro& registro) {
   informe.Anotar(std::string(grupo), posicion, Utf8(AllTrim(registro.Valor(0))),
                  "se omite: el registro tiene " + std::to_string(registro.NumeroValores()) +
-                     " valor(es), y hacen falta al menos dos");
+                     " valor(es), y hacen falta al menos dos",
+                 {"registro de " + std::string(grupo) + " con menos de dos valores: se omite",
+                  "registros de " + std::string(grupo) + " con menos de dos valores: se omiten"});
 }
 
 // A table's name without ".DBF", as the user knows it.
@@ -73,7 +75,11 @@ inline void AnotarSiSeCorta(Informe& informe, const platform::Table& tabla, std:
                      std::string(campo) + " de " + NombreTabla(tabla) + " guarda " +
                          std::to_string(info.width) + " de los " + std::to_string(valor.size()) +
                          " caracteres de " + Cita(valor) + ": queda " +
-                         Cita(valor.substr(0, info.width)));
+                         Cita(valor.substr(0, info.width)),
+                     {"valor de " + std::string(grupo) + " que no cabe en " + std::string(campo) +
+                          " de " + NombreTabla(tabla) + ": se corta",
+                      "valores de " + std::string(grupo) + " que no caben en " +
+                          std::string(campo) + " de " + NombreTabla(tabla) + ": se cortan"});
     }
     return;
   }
@@ -85,7 +91,11 @@ inline void AnotarNumerado(Informe& informe, std::string_view grupo, int posicio
                            const std::string& codigo) {
   informe.Anotar(
       std::string(grupo), posicion, Utf8(clave),
-      std::string(que) + " " + Cita(base) + " ya estaba en uso: se numera como " + Cita(codigo));
+      std::string(que) + " " + Cita(base) + " ya estaba en uso: se numera como " + Cita(codigo),
+                 {"registro de " + std::string(grupo) + ": " + std::string(que) +
+                      " ya estaba en uso y se numera",
+                  "registros de " + std::string(grupo) + ": " + std::string(que) +
+                      " ya estaba en uso y se numera"});
 }
 
 // Closes a main-window table component when the step leaves, also when it

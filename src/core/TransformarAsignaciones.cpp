@@ -92,14 +92,19 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
     if (materia == codPorNombre.end() || materia->second.empty()) {
       informe.Anotar("MATERIAS", posicion, pasos::Utf8(claveMateria),
                      "no se asigna a ningún grupo: el nombre '" + pasos::Utf8(nombre) +
-                         "' no da ninguna materia con código en ASIGNOMT");
+                         "' no da ninguna materia con código en ASIGNOMT",
+                     {"materia de MATERIAS sin código en ASIGNOMT: no se asigna a ningún grupo",
+                      "materias de MATERIAS sin código en ASIGNOMT: no se asignan a ningún "
+                      "grupo"});
       continue;
     }
     const auto grupos = gruposPorCurso.find(claveCurso);
     if (grupos == gruposPorCurso.end()) {
       informe.Anotar("MATERIAS", posicion, pasos::Utf8(claveMateria),
                      "no se asigna a ningún grupo: ningún grupo de GRUPOST es del curso '" +
-                         pasos::Utf8(claveCurso) + "'");
+                         pasos::Utf8(claveCurso) + "'",
+                     {"materia de MATERIAS de un curso sin grupos en GRUPOST: no se asigna",
+                      "materias de MATERIAS de cursos sin grupos en GRUPOST: no se asignan"});
       continue;
     }
     pasos::AnotarSiSeCorta(informe, asigt, "MATERIAS", posicion, claveMateria, "CLAVE",

@@ -91,12 +91,17 @@ void TransformarCursosUnidades(EstadoPrograma& estado) {
         if (nivel.empty()) {
           informe.Anotar("CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
                          "la tabla de niveles NIVELLARI no da nivel para el curso: NIVEL queda "
-                         "'Niv'");
+                         "'Niv'",
+                         {"curso de CURSOS_DEL_CENTRO sin nivel en NIVELLARI: NIVEL queda 'Niv'",
+                          "cursos de CURSOS_DEL_CENTRO sin nivel en NIVELLARI: NIVEL queda 'Niv'"});
         }
       } else {
-        informe.Anotar("CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
-                       "el curso no está en la tabla de niveles NIVELLARI: NIVEL queda 'Niv' y "
-                       "ESTUD en blanco");
+        informe.Anotar(
+            "CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
+            "el curso no está en la tabla de niveles NIVELLARI: NIVEL queda 'Niv' y "
+            "ESTUD en blanco",
+            {"curso de CURSOS_DEL_CENTRO que no está en NIVELLARI: NIVEL queda 'Niv'",
+             "cursos de CURSOS_DEL_CENTRO que no están en NIVELLARI: NIVEL queda 'Niv'"});
       }
       const std::string curso = Left(AllTrim(registro.Valor(1)), 1);
       if (nivel.empty()) {
@@ -140,7 +145,9 @@ void TransformarCursosUnidades(EstadoPrograma& estado) {
       informe.Anotar("UNIDADES", posicion, pasos::Utf8(claveUnidad),
                      "el curso " + pasos::Cita(claveCurso) +
                          " de la unidad no está en CURSOS_DEL_CENTRO: NIVEL, CURSO y estudio "
-                         "quedan en blanco");
+                         "quedan en blanco",
+                     {"unidad de UNIDADES cuyo curso no está en CURSOS_DEL_CENTRO",
+                      "unidades de UNIDADES cuyo curso no está en CURSOS_DEL_CENTRO"});
     }
     const std::string letra = Right(nombre, 1);
     const std::string base = CodigoGrupo(nombre);

@@ -62,7 +62,9 @@ void TransformarDependencias(EstadoPrograma& estado) {
       informe.Anotar("DEPENDENCIAS", posicion, pasos::Utf8(clave),
                      "el código de aula '" + pasos::Utf8(codigo) + "' deja en ABREV '" +
                          pasos::Utf8(abrev) + "', la misma que el aula del registro " +
-                         std::to_string(anterior->second));
+                         std::to_string(anterior->second),
+                     {"aula de DEPENDENCIAS cuya ABREV ya es la de otra aula",
+                      "aulas de DEPENDENCIAS cuya ABREV ya es la de otra aula"});
     }
 
     aulat.Append();

@@ -128,7 +128,9 @@ void TransformarMaterias(EstadoPrograma& estado) {
     if (nombre.empty()) {
       // Nothing to build a code from, nor to match by name later.
       informe.Anotar("MATERIAS", posicion, pasos::Utf8(materia),
-                     "se omite: la materia no tiene nombre");
+                     "se omite: la materia no tiene nombre",
+                     {"materia de MATERIAS sin nombre: se omite",
+                      "materias de MATERIAS sin nombre: se omiten"});
       continue;
     }
     const Codigos codigos = CodigosDeNombre(nombre);

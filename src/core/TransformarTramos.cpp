@@ -93,7 +93,11 @@ void AnotarMarcosNoElegidos(Informe& informe, const std::vector<Registro>& marco
       if (codigo != corto) {
         informe.Anotar("JORNADAS_ESCOLARES", posicion, pasos::Utf8(codigo),
                        "el código del marco elegido tiene más de 10 caracteres: sus tramos pasan "
-                       "a DIASHORAST, pero el marco no pasa a PERIODOS");
+                       "a DIASHORAST, pero el marco no pasa a PERIODOS",
+                       {"marco elegido de JORNADAS_ESCOLARES con código de más de 10 "
+                        "caracteres: no pasa a PERIODOS",
+                        "marcos elegidos de JORNADAS_ESCOLARES con código de más de 10 "
+                        "caracteres: no pasan a PERIODOS"});
       }
       continue;
     }
@@ -107,7 +111,9 @@ void AnotarMarcosNoElegidos(Informe& informe, const std::vector<Registro>& marco
     const int n = contado == tramosPorMarco.end() ? 0 : contado->second;
     informe.Anotar("JORNADAS_ESCOLARES", posicion, pasos::Utf8(codigo),
                    "marco horario no elegido: sus " + std::to_string(n) +
-                       " tramo(s) no pasan a DIASHORAST ni el marco a PERIODOS");
+                       " tramo(s) no pasan a DIASHORAST ni el marco a PERIODOS",
+                   {"marco de JORNADAS_ESCOLARES no elegido: no pasa a las tablas",
+                    "marcos de JORNADAS_ESCOLARES no elegidos: no pasan a las tablas"});
   }
 }
 

@@ -31,6 +31,7 @@ namespace trasvelo::platform {
 struct XmlDocumentData {
   xmlDocPtr doc = nullptr;
   std::string loadError;
+  std::string loadReason;
   std::vector<xmlNodePtr> detached;
   // One XPath context serves every selection in this document: making one
   // registers all of XPath's functions, which cost more than the selection
@@ -141,6 +142,84 @@ struct ParseState {
   bool refused = false;
 };
 
+std::string Quoted(const char* text) {
+  return text == nullptr ? std::string() : " <" + std::string(text) + ">";
+}
+
+// A parse error in the user's words: where (line and column) and what, for
+// the errors a damaged or cut exchange document shows. Others are named by
+// their number, which the library's documentation explains.
+std::string DescribeParseError(const xmlError& error) {
+  std::string where = "línea " + std::to_string(error.line);
+  if (error.int2 > 0) {
+    where += ", columna " + std::to_string(error.int2);
+  }
+  std::string what;
+  switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+      what = "el archivo está vacío o no contiene XML";
+      break;
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_EXTRA_CONTENT:
+      what = "hay contenido después del final del documento";
+      break;
+    case XML_ERR_TAG_NOT_FINISHED:
+      what = "el archivo se acaba sin cerrar la etiqueta" + Quoted(error.str1) +
+             (error.int1 > 0 ? " abierta en la línea " + std::to_string(error.int1) : "") +
+             " (¿archivo incompleto?)";
+      break;
+    case XML_ERR_TAG_NAME_MISMATCH:
+      what = "la etiqueta" + Quoted(error.str1) +
+             (error.int1 > 0 ? " abierta en la línea " + std::to_string(error.int1) : "") +
+             " se cierra con" + Quoted(error.str2);
+      break;
+    case XML_ERR_LTSLASH_REQUIRED:
+      what = "falta el cierre de una etiqueta";
+      break;
+    case XML_ERR_GT_REQUIRED:
+      what = "falta el '>' que cierra una etiqueta";
+      break;
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_LT_IN_ATTRIBUTE:
+      what = "hay un '<' o un nombre no válido donde se esperaba una etiqueta";
+      break;
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+      what = "la referencia a la entidad" + Quoted(error.str1) +
+             " no está definida (un '&' suelto debe escribirse &amp;)";
+      break;
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+      what = "falta el ';' de una referencia que empieza por '&'";
+      break;
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_ENCODING:
+      what = "hay un carácter no válido para la codificación del documento";
+      break;
+    case XML_ERR_UNSUPPORTED_ENCODING:
+      what = "la codificación" + Quoted(error.str1) + " del documento no se conoce";
+      break;
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_STRING_NOT_STARTED:
+    case XML_ERR_STRING_NOT_CLOSED:
+      what = "un atributo no tiene su valor entre comillas";
+      break;
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+      what = "un atributo aparece dos veces en la misma etiqueta";
+      break;
+    case XML_ERR_COMMENT_NOT_FINISHED:
+      what = "un comentario no se cierra";
+      break;
+    case XML_ERR_CDATA_NOT_FINISHED:
+      what = "una sección CDATA no se cierra";
+      break;
+    default:
+      what = "error de sintaxis XML número " + std::to_string(error.code);
+      break;
+  }
+  return where + ": " + what;
+}
+
 ParseState& StateOf(void* ctx) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   return *static_cast<ParseState*>(ctxt->_private);
@@ -152,7 +231,7 @@ void RecordError(void* ctx, xmlErrorPtr error) {
   }
   ParseState& state = StateOf(ctx);
   if (state.firstError.empty()) {
-    state.firstError = "línea " + std::to_string(error->line) + ": " + Clean(error->message);
+    state.firstError = DescribeParseError(*error);
   }
 }
 
@@ -411,9 +490,8 @@ xmlDocPtr Parse(std::string_view bytes, const char* url, std::string& error, boo
     DropLayoutWhitespace(doc);
   }
   if (doc == nullptr) {
-    error = !state.firstError.empty() ? state.firstError
-            : !generic.empty()        ? generic
-                                      : "el documento no es XML válido";
+    // What reaches the generic handler is the library's English: not shown.
+    error = !state.firstError.empty() ? state.firstError : "el documento no es XML válido";
   }
   xmlFreeParserCtxt(ctxt);
   return doc;
@@ -842,6 +920,7 @@ bool XmlDocument::Load(const std::filesystem::path& file) {
   } catch (const FileError& e) {
     data_ = std::make_shared<XmlDocumentData>();
     data_->loadError = e.what();
+    data_->loadReason = e.what();
     return false;
   }
   std::string error;
@@ -850,6 +929,7 @@ bool XmlDocument::Load(const std::filesystem::path& file) {
   data_ = std::make_shared<XmlDocumentData>();
   if (doc == nullptr) {
     data_->loadError = PathText(file) + ": " + error;
+    data_->loadReason = error;
     return false;
   }
   xmlFreeDoc(data_->doc);
@@ -863,6 +943,7 @@ bool XmlDocument::LoadFromMemory(std::string_view bytes) {
   data_ = std::make_shared<XmlDocumentData>();
   if (doc == nullptr) {
     data_->loadError = error;
+    data_->loadReason = error;
     return false;
   }
   xmlFreeDoc(data_->doc);
@@ -872,6 +953,10 @@ bool XmlDocument::LoadFromMemory(std::string_view bytes) {
 
 const std::string& XmlDocument::LoadError() const {
   return data_->loadError;
+}
+
+const std::string& XmlDocument::LoadReason() const {
+  return data_->loadReason;
 }
 
 XmlNode XmlDocument::DocumentElement() const {

@@ -80,7 +80,11 @@ class XmlDocument {
   // parse leaves the document empty; LoadError() then says why.
   bool Load(const std::filesystem::path& file);
   bool LoadFromMemory(std::string_view bytes);
+  // Why the last load failed, with the file's name in front: "FILE: línea 2,
+  // columna 14: ..."; empty after a load that worked.
   const std::string& LoadError() const;
+  // The same without the file's name, for a message that names it already.
+  const std::string& LoadReason() const;
 
   XmlNode DocumentElement() const;
   XmlNodeList SelectNodes(std::string_view xpath) const;

@@ -1,8 +1,12 @@
 #include "ui/Dialogos.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -17,26 +21,49 @@ QString Texto(const std::string& texto) {
   return qtexto;
 }
 
-void Caja(QWidget* padre, QMessageBox::Icon icono, const std::string& texto,
-          const std::string& detalle = {}) {
+void Caja(QWidget* padre, QMessageBox::Icon icono, const std::string& texto) {
   QMessageBox caja(icono, QString::fromLatin1(kTituloAplicacion), Texto(texto), QMessageBox::Ok,
                    padre);
-  if (!detalle.empty()) {
-    caja.setDetailedText(Texto(detalle));
-  }
   caja.exec();
 }
 
+constexpr const char* kClaveUltimoDocumento = "documentos/ultimo";
+
 }  // namespace
+
+QSettings Preferencias() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("trasvelo"),
+                   QStringLiteral("trasvelo"));
+}
 
 std::optional<std::filesystem::path> ElegirArchivo(QWidget* padre,
                                                    const core::DialogoArchivo& dialogo) {
-  // No initial directory: the dialog opens where the process runs.
   QFileDialog dlg(padre, Texto(dialogo.titulo));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setNameFilter(Texto(dialogo.filtro));
   dlg.setDefaultSuffix(Texto(dialogo.extension));
+  // Names only: the detail columns (type, date) come in the system's
+  // language rather than the program's.
+  dlg.setViewMode(QFileDialog::List);
+  if (!dialogo.etiqueta.empty()) {
+    dlg.setLabelText(QFileDialog::FileName, Texto(dialogo.etiqueta));
+  }
+  // It opens where the last document is, with that document preselected:
+  // the one of this run, or else the one the user chose last time.
+  QSettings preferencias = Preferencias();
+  const QString anterior = dialogo.inicial.empty()
+                               ? preferencias.value(kClaveUltimoDocumento).toString()
+                               : QFile::decodeName(dialogo.inicial.string().c_str());
+  if (!anterior.isEmpty()) {
+    const QFileInfo info(anterior);
+    if (info.dir().exists()) {
+      dlg.setDirectory(info.absolutePath());
+      if (info.isFile()) {
+        dlg.selectFile(info.fileName());
+      }
+    }
+  }
   if (dlg.exec() != QDialog::Accepted) {
     return std::nullopt;
   }
@@ -44,6 +71,7 @@ std::optional<std::filesystem::path> ElegirArchivo(QWidget* padre,
   if (elegidos.isEmpty() || elegidos.first().isEmpty()) {
     return std::nullopt;
   }
+  preferencias.setValue(kClaveUltimoDocumento, elegidos.first());
   // File names are bytes on this system: hand them over as the file system
   // spells them.
   return std::filesystem::path(QFile::encodeName(elegidos.first()).toStdString());
@@ -53,9 +81,24 @@ void MostrarMensaje(QWidget* padre, const std::string& texto) {
   Caja(padre, QMessageBox::Information, texto);
 }
 
-void MostrarMensajeConDetalle(QWidget* padre, const std::string& texto,
-                              const std::string& detalle) {
-  Caja(padre, QMessageBox::Information, texto, detalle);
+bool MostrarMensajeConInforme(QWidget* padre, const std::string& texto) {
+  QMessageBox caja(QMessageBox::Information, QString::fromLatin1(kTituloAplicacion), Texto(texto),
+                   QMessageBox::Ok, padre);
+  QPushButton* ver = caja.addButton(QString::fromUtf8("&Ver informe…"), QMessageBox::ActionRole);
+  ver->setObjectName(QStringLiteral("VerInforme"));
+  caja.exec();
+  return caja.clickedButton() == ver;
+}
+
+void MostrarAdvertencia(QWidget* padre, const std::string& texto) {
+  Caja(padre, QMessageBox::Warning, texto);
+}
+
+bool Confirmar(QWidget* padre, const std::string& texto) {
+  QMessageBox caja(QMessageBox::Question, QString::fromLatin1(kTituloAplicacion), Texto(texto),
+                   QMessageBox::Yes | QMessageBox::No, padre);
+  caja.setDefaultButton(QMessageBox::No);
+  return caja.exec() == QMessageBox::Yes;
 }
 
 void MostrarError(QWidget* padre, const std::string& texto) {

@@ -1,18 +1,25 @@
 #include "ui/TMForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <exception>
 #include <utility>
 
+#include "core/Recorrido.h"
 #include "ui/Ayuda.h"
 #include "ui/Controles.h"
 #include "ui/Dialogos.h"
@@ -20,6 +27,7 @@
 #include "ui/GradientPanel.h"
 #include "ui/Incrustar.h"
 #include "ui/TPlantillas.h"
+#include "ui/VentanaInforme.h"
 
 namespace trasvelo::ui {
 
@@ -75,17 +83,32 @@ TMForm::TMForm(core::EstadoPrograma& estado, std::vector<std::string> argumentos
                FuenteArial(16), QRect(24, 24, 265, 57), true);
   BExportar_ = Boton(Draw3D2_, "BExportar", QStringLiteral("OK"), QRect(96, 120, 89, 25));
   BExportar_->setIcon(GlifoAceptar());
+  // Both direction buttons read "OK": a screen reader says where each goes.
+  BExportar_->setAccessibleName(Label3_->text().trimmed());
 
   Label4_ =
       Etiqueta(Draw3D3_, "Label4", QStringLiteral("Transformar datos desde Velmora hacia Racima"),
                FuenteArial(16), QRect(8, 24, 305, 57), true);
   BImportar_ = Boton(Draw3D3_, "BImportar", QStringLiteral("OK"), QRect(96, 120, 89, 25));
   BImportar_->setIcon(GlifoAceptar());
+  BImportar_->setAccessibleName(Label4_->text().trimmed());
 
   setTabOrder(BClose_, Button1_);
   setTabOrder(Button1_, BExportar_);
   setTabOrder(BExportar_, BImportar_);
-  BClose_->setFocus();
+  // At start Enter runs the first direction rather than closing the program.
+  BExportar_->setFocus();
+
+  // A document dropped on the window becomes the next run's file.
+  setAcceptDrops(true);
+
+  // The window's menu (right button): put back the tables an import replaced.
+  auto* restaurar = new QAction(QString::fromUtf8("&Restaurar copia…"), this);
+  restaurar->setObjectName(QStringLiteral("RestaurarCopia"));
+  addAction(restaurar);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(restaurar, &QAction::triggered, this,
+          [this] { Ejecutar([this] { core::RestaurarCopiaReciente(estado_, *this); }); });
 
   connect(BExportar_, &QPushButton::clicked, this, &TMForm::BExportarClick);
   connect(BImportar_, &QPushButton::clicked, this, &TMForm::BImportarClick);
@@ -138,14 +161,57 @@ void TMForm::FormShow() {
 
 void TMForm::BExportarClick() {
   Ejecutar([this] { core::BExportarClick(estado_, *this); });
+  MostrarDocumento();
 }
 
 void TMForm::BImportarClick() {
   Ejecutar([this] { core::BImportarClick(estado_, *this); });
+  MostrarDocumento();
 }
 
 void TMForm::Button1Click() {
   ayuda_.AbrirIndiceAyuda(kArchivoAyuda);
+}
+
+namespace {
+
+// The one local file of a drag, when it carries just one.
+std::optional<std::filesystem::path> ArchivoArrastrado(const QMimeData* datos) {
+  if (datos == nullptr || !datos->hasUrls() || datos->urls().size() != 1 ||
+      !datos->urls().first().isLocalFile()) {
+    return std::nullopt;
+  }
+  return std::filesystem::path(
+      QFile::encodeName(datos->urls().first().toLocalFile()).toStdString());
+}
+
+}  // namespace
+
+void TMForm::dragEnterEvent(QDragEnterEvent* event) {
+  const auto archivo = ArchivoArrastrado(event->mimeData());
+  if (archivo && BExportar_->isEnabled() &&
+      QString::fromStdString(archivo->extension().string()).compare(".xml", Qt::CaseInsensitive) ==
+          0) {
+    event->acceptProposedAction();
+  }
+}
+
+void TMForm::dropEvent(QDropEvent* event) {
+  const auto archivo = ArchivoArrastrado(event->mimeData());
+  if (archivo && BExportar_->isEnabled() && core::SoltarArchivo(estado_, *archivo)) {
+    event->acceptProposedAction();
+    MostrarDocumento();
+  }
+}
+
+void TMForm::MostrarDocumento() {
+  if (estado_.ArchivoXML.empty()) {
+    return;
+  }
+  const QString texto = QString::fromUtf8("Documento elegido: ") +
+                        QFile::decodeName(estado_.ArchivoXML.string().c_str());
+  BExportar_->setToolTip(texto);
+  BImportar_->setToolTip(texto);
 }
 
 void TMForm::keyPressEvent(QKeyEvent* event) {
@@ -202,8 +268,19 @@ void TMForm::MostrarMensaje(const std::string& texto) {
 }
 
 void TMForm::MostrarInforme(const std::string& texto, const core::Informe& informe) {
-  // The message stays as it is; the report waits behind "Show Details...".
-  ui::MostrarMensajeConDetalle(PadreDialogos(), texto, informe.Texto());
+  // The report opens in a window of its own, on demand.
+  if (ui::MostrarMensajeConInforme(PadreDialogos(), texto)) {
+    VentanaInforme ventana(informe, estado_.ArchivoXML.parent_path(), PadreDialogos());
+    ventana.exec();
+  }
+}
+
+void TMForm::MostrarAdvertencia(const std::string& texto) {
+  ui::MostrarAdvertencia(PadreDialogos(), texto);
+}
+
+bool TMForm::Confirmar(const std::string& texto) {
+  return ui::Confirmar(PadreDialogos(), texto);
 }
 
 void TMForm::MostrarError(const std::string& texto) {

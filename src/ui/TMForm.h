@@ -48,6 +48,8 @@ class TMForm : public QDialog, public core::InterfazUsuario {
   std::optional<std::filesystem::path> ElegirArchivo(const core::DialogoArchivo& dialogo) override;
   void MostrarMensaje(const std::string& texto) override;
   void MostrarInforme(const std::string& texto, const core::Informe& informe) override;
+  void MostrarAdvertencia(const std::string& texto) override;
+  bool Confirmar(const std::string& texto) override;
   void MostrarError(const std::string& texto) override;
   void CursorEspera(bool activo) override;
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
@@ -68,6 +70,8 @@ class TMForm : public QDialog, public core::InterfazUsuario {
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -83,6 +87,8 @@ class TMForm : public QDialog, public core::InterfazUsuario {
   // The window or the application is going away: a time-frame chooser on
   // screen closes without a choice, and none opens any more.
   void Abandonar();
+  // Shows on the direction buttons which document the next run takes.
+  void MostrarDocumento();
 
   core::EstadoPrograma& estado_;
   std::vector<std::string> argumentos_;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,31 @@ const QColor kRojo(0xFF, 0x00, 0x00);
 // Sky blue, and the inactive caption colour of the standard desktop scheme.
 const QColor kAzulCielo(0xA6, 0xCA, 0xF0);
 const QColor kTituloInactivo(0xBF, 0xCD, 0xDB);
+
+constexpr int kMarcosVisibles = 5;
+// What a list line keeps clear on either side of its text.
+constexpr int kMargenLinea = 4;
+
+// A word-wrapped label shows what fits in its box, cut with an ellipsis; the
+// whole text is its tooltip.
+void TextoRecortado(QLabel* etiqueta, const QString& texto) {
+  const QFontMetrics medidas(etiqueta->font());
+  const QRect caja(0, 0, etiqueta->width(), 10000);
+  auto cabe = [&](const QString& t) {
+    return medidas.boundingRect(caja, Qt::TextWordWrap, t).height() <= etiqueta->height();
+  };
+  QString visible = texto;
+  if (!cabe(visible)) {
+    const QString puntos = QString::fromUtf8("…");
+    int n = static_cast<int>(texto.size());
+    while (n > 0 && !cabe(texto.left(n).trimmed() + puntos)) {
+      --n;
+    }
+    visible = texto.left(n).trimmed() + puntos;
+  }
+  etiqueta->setText(visible);
+  etiqueta->setToolTip(visible == texto ? QString() : texto);
+}
 
 }  // namespace
 
@@ -76,7 +102,13 @@ TPlantillas::TPlantillas(const platform::XmlDocument& documento, std::filesystem
   ListBox2_ = new QListWidget(Draw3D4_);
   ListBox2_->setObjectName(QStringLiteral("ListBox2"));
   ListBox2_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListBox2_->setGeometry(16, 103, 127, 45);
+  // Tall enough for five frames; the labels of the current frame follow it.
+  ListBox2_->addItem(QStringLiteral("M"));
+  const int alto = ListBox2_->sizeHintForRow(0) * kMarcosVisibles + 2 * ListBox2_->frameWidth();
+  ListBox2_->clear();
+  ListBox2_->setGeometry(16, 103, 127, alto);
+  ListBox2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int debajo = 103 + alto + 3;
   // The slot list of the current frame, for display only.
   ListBox1_ = new QListWidget(Draw3D4_);
   ListBox1_->setObjectName(QStringLiteral("ListBox1"));
@@ -84,11 +116,11 @@ TPlantillas::TPlantillas(const platform::XmlDocument& documento, std::filesystem
   ListBox1_->setGeometry(152, 103, 193, 146);
 
   LabelNombre_ = Etiqueta(Draw3D4_, "LabelNombre", QStringLiteral("-"),
-                          FuenteArial(16, {.subrayada = true}), QRect(9, 151, 120, 41), true);
+                          FuenteArial(16, {.subrayada = true}), QRect(9, debajo, 120, 41), true);
   LabelPlanFec1_ = Etiqueta(Draw3D4_, "LabelPlanFec1", QStringLiteral("-"), FuenteArial(16),
-                            QRect(9, 196, 120, 23), false);
+                            QRect(9, debajo + 43, 120, 23), false);
   LabelPlanFec2_ = Etiqueta(Draw3D4_, "LabelPlanFec2", QStringLiteral("-"), FuenteArial(16),
-                            QRect(9, 226, 120, 23), false);
+                            QRect(9, debajo + 68, 120, 23), false);
   for (QLabel* etiqueta : {LabelNombre_, LabelPlanFec1_, LabelPlanFec2_}) {
     ColorTexto(etiqueta, kGranate);
   }
@@ -157,6 +189,14 @@ void TPlantillas::FormActivate() {
     const QSignalBlocker bloqueo(ListBox2_);
     ListBox2_->clear();
     ListBox2_->addItems(lineas);
+    // A code wider than the list is cut with an ellipsis; the tooltip has it whole.
+    const QFontMetrics medidas(ListBox2_->font());
+    const int ancho = ListBox2_->viewport()->width() - 2 * kMargenLinea;
+    for (int fila = 0; fila < ListBox2_->count(); ++fila) {
+      QListWidgetItem* linea = ListBox2_->item(fila);
+      linea->setText(medidas.elidedText(lineas[fila], Qt::ElideRight, ancho));
+      linea->setToolTip(lineas[fila]);
+    }
   }
   ComboBoxPlantilla_->clear();
   ComboBoxPlantilla_->addItems(lineas);
@@ -170,7 +210,7 @@ void TPlantillas::ComboBoxPlantillaChange() {
   const std::string actual =
       indice >= 0 && static_cast<size_t>(indice) < lineas.size() ? lineas[indice] : std::string();
   const core::VistaMarco vista = modelo_.Mostrar(actual);
-  LabelNombre_->setText(Mostrable(vista.nombre));
+  TextoRecortado(LabelNombre_, Mostrable(vista.nombre));
   LabelPlanFec1_->setText(Mostrable(vista.fecha1));
   LabelPlanFec2_->setText(Mostrable(vista.fecha2));
   if (vista.tramos) {
@@ -207,7 +247,7 @@ void TPlantillas::FormClose() {
   MarcosSeleccionados = validacion.eleccion.MarcosSeleccionados;
   if (!validacion.mensaje.empty()) {
     // While the dialog is still on screen; it closes all the same.
-    MostrarMensaje(this, validacion.mensaje);
+    MostrarAdvertencia(this, validacion.mensaje);
   }
 }
 

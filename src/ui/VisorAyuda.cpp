@@ -1,5 +1,8 @@
 #include "ui/VisorAyuda.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -95,6 +98,9 @@ VisorAyuda::VisorAyuda(QWidget* parent) : QWidget(parent, Qt::Window) {
       pagina_->setSource(UrlDe(objeto.toStdString()));
   });
   connect(pagina_, &QTextBrowser::sourceChanged, this, &VisorAyuda::MarcarEnContenido);
+  // Escape puts the viewer away, as it does a dialog.
+  auto* cerrar = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(cerrar, &QShortcut::activated, this, &QWidget::close);
 }
 
 VisorAyuda::~VisorAyuda() {

@@ -324,12 +324,21 @@ TEST_F(LoteTest, TheReportGoesToStandardErrorAndToTheCsvFile) {
   const fs::path csv = documentos / "informe.csv";
   Salida s = Lote({"exportar", documento, "--informe", csv.string()});
   EXPECT_EQ(s.estado, 0) << s.err;
-  EXPECT_EQ(s.out, "Proceso finalizado\n");
+  EXPECT_EQ(s.out, "Proceso finalizado — 2 avisos\n");
+  // With a report file, each notice under its group's summary.
   EXPECT_EQ(s.err,
+            "Resumen: 1 registro de MATERIAS con menos de dos valores: se omite\n"
             "Aviso: MATERIAS, registro 1, clave 'X': se omite: el registro tiene 1 valor(es), y "
             "hacen falta al menos dos\n"
+            "Resumen: 1 registro de DEPENDENCIAS: el código de aula ya estaba en uso y se numera\n"
             "Aviso: DEPENDENCIAS, registro 2, clave 'A,\"1': el código de aula 'A,\"1' ya estaba "
             "en uso: se numera como 'A,\"11'\n");
+  // Without one, the summary alone; --detalle asks for every notice.
+  EXPECT_EQ(
+      Lote({"exportar", documento}).err,
+      "Resumen: 1 registro de MATERIAS con menos de dos valores: se omite\n"
+      "Resumen: 1 registro de DEPENDENCIAS: el código de aula ya estaba en uso y se numera\n");
+  EXPECT_EQ(Lote({"exportar", documento, "--detalle"}).err, s.err);
   EXPECT_EQ(ReadFile(csv),
             "origen,registro,clave,motivo\r\n"
             "MATERIAS,1,X,\"se omite: el registro tiene 1 valor(es), y hacen falta al menos "
@@ -355,7 +364,8 @@ TEST_F(LoteTest, AnImportTrialTouchesNothingAndCountsWhatTheRealRunWrites) {
   ASSERT_EQ(prueba.estado, 0) << prueba.err;
   EXPECT_EQ(Fotografiar(trabajo), antes);
   EXPECT_EQ(Fotografiar(datos / "trasvelo/copias"), copiasAntes);
-  EXPECT_THAT(prueba.err, HasSubstr("Aviso: JORNADAS_ESCOLARES"));  // JM not chosen
+  EXPECT_THAT(prueba.err,
+              HasSubstr("Resumen: 1 marco de JORNADAS_ESCOLARES no elegido"));  // JM not chosen
 
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JT"}).estado, 0);
   std::string esperado = "Proceso finalizado\n";
@@ -436,7 +446,7 @@ TEST_F(LoteTest, AnExportTrialWritesNothingAndCountsWhatTheRealRunWrites) {
   const Instantanea antes = Fotografiar(trabajo);
   const Instantanea carpetaAntes = Fotografiar(documentos.path());
 
-  Salida prueba = Lote({"importar", archivo.string(), "--prueba"});
+  Salida prueba = Lote({"importar", archivo.string(), "--prueba", "--detalle"});
   ASSERT_EQ(prueba.estado, 0) << prueba.err;
   EXPECT_EQ(Fotografiar(trabajo), antes);
   EXPECT_EQ(Fotografiar(documentos.path()), carpetaAntes);

@@ -22,6 +22,7 @@
 #include "PasosFixture.h"
 #include "core/Exportacion.h"
 #include "core/MainForm.h"
+#include "core/Recorrido.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
 #include "support/Child.h"
@@ -32,9 +33,11 @@ namespace trasvelo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
 std::vector<GrupoPrueba> Centro(int profesores) {
@@ -108,7 +111,7 @@ class CopiasTest : public PasosTest {
 TEST_F(CopiasTest, AnImportCopiesWhatItWillReplaceBeforeDroppingIt) {
   // Nothing to replace yet: no copy.
   Importar(Centro(1));
-  ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"});
+  ASSERT_THAT(ui.Mensajes(), ElementsAre(StartsWith("Proceso finalizado")));
   EXPECT_THAT(core::ListarCopias(copias), IsEmpty());
 
   // Beside the tables: the host's solution (not the import's), a time-frame
@@ -120,7 +123,7 @@ TEST_F(CopiasTest, AnImportCopiesWhatItWillReplaceBeforeDroppingIt) {
   antes.erase("SOLUC.DBF");
 
   Importar(Centro(3));
-  ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"});
+  ASSERT_THAT(ui.Mensajes(), ElementsAre(StartsWith("Proceso finalizado")));
   const auto hechas = core::ListarCopias(copias);
   ASSERT_EQ(hechas.size(), 1u);
   EXPECT_EQ(Bytes(hechas[0]), antes);
@@ -473,6 +476,70 @@ TEST_F(CopiasTest, OneRunAtATimePerWorkingDirectory) {
   // Once it has ended, the next run may start.
   core::RestaurarCopia(primera[0], trabajo.path());
   EXPECT_EQ(Bytes(trabajo.path()), tablas);
+// An import stopped half-way tells which tables it had rebuilt, where the
+// previous ones are and how to get them back; the window's "Restaurar
+// copia…" then asks, refuses while a table is in use, and puts them back.
+TEST_F(CopiasTest, AHalfDoneImportSaysWhatItDidAndTheNewestCopyComesBack) {
+  Importar(Centro(2));
+  ASSERT_EQ(estado.resultado, 1);
+  const auto antes = Bytes(trabajo.path());
+  {
+    // The timetabler holds GRUPOST: the courses step stops the import.
+    TablaRetenida velmora(trabajo.path(), "GRUPOST", platform::OpenMode::Shared);
+    ASSERT_TRUE(velmora.Abierta());
+    Importar(Centro(5));
+  }
+  const auto hechas = core::ListarCopias(copias);
+  ASSERT_EQ(hechas.size(), 1u);
+  ASSERT_EQ(ui.Errores().size(), 1u);
+  const std::string error = ui.Errores()[0];
+  EXPECT_THAT(error, HasSubstr("GRUPOST"));
+  EXPECT_THAT(error, HasSubstr("Ya se habían reconstruido: ASIGNOMT, ASIGNOMT2, PROFT, AULAT."));
+  EXPECT_THAT(error, HasSubstr("puede haber dejado vacías o incompletas: CURSOST, GRUPOST."));
+  EXPECT_THAT(error, HasSubstr("en la copia " + hechas[0].string()));
+  EXPECT_THAT(error, HasSubstr("«Restaurar copia…»"));
+  EXPECT_THAT(error, HasSubstr("trasvelo-lote restaurar"));
+  EXPECT_EQ(Columna("PROFT", "ABREV").size(), 5u);
+
+  // Answered no: nothing changes.
+  ui = InterfazGuionizada();
+  ui.respuestas = {false};
+  core::RestaurarCopiaReciente(estado, ui);
+  ASSERT_EQ(ui.llamadas.size(), 1u);
+  EXPECT_THAT(ui.llamadas[0], HasSubstr(hechas[0].filename().string()));
+  EXPECT_EQ(Columna("PROFT", "ABREV").size(), 5u);
+
+  // Yes, while a table is in use: refused, nothing changes.
+  const auto despues = Bytes(trabajo.path());
+  {
+    TablaRetenida velmora(trabajo.path(), "PROFT", platform::OpenMode::Shared);
+    ASSERT_TRUE(velmora.Abierta());
+    ui = InterfazGuionizada();
+    ui.respuestas = {true};
+    core::RestaurarCopiaReciente(estado, ui);
+    EXPECT_THAT(ui.Errores(), ElementsAre(AllOf(HasSubstr("PROFT"), HasSubstr("Cierre Velmora"),
+                                                HasSubstr("No se ha restaurado nada"))));
+    EXPECT_EQ(Bytes(trabajo.path()), despues);
+  }
+
+  // Yes, with the tables free: the tables of before the failed import.
+  ui = InterfazGuionizada();
+  ui.respuestas = {true};
+  core::RestaurarCopiaReciente(estado, ui);
+  EXPECT_THAT(ui.Errores(), IsEmpty());
+  EXPECT_THAT(ui.Mensajes(),
+              ElementsAre(HasSubstr("Restaurada la copia " + hechas[0].filename().string())));
+  EXPECT_EQ(Bytes(trabajo.path()), antes);
+}
+
+TEST_F(CopiasTest, RestoringWithoutACopySaysSoAndAsksNothing) {
+  for (const std::optional<fs::path>& raiz : {std::optional<fs::path>(), std::optional(copias)}) {
+    estado.directorios.copias = raiz;
+    ui = InterfazGuionizada();
+    core::RestaurarCopiaReciente(estado, ui);
+    EXPECT_EQ(ui.advertencias.size(), 1u);
+    EXPECT_EQ(ui.llamadas.size(), 1u) << "no question";
+  }
 }
 
 TEST_F(CopiasTest, AFailedCopyStopsTheImportBeforeAnyTableIsDropped) {

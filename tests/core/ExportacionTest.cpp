@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -927,9 +928,28 @@ TEST(ExportacionMuestra, IdaYVueltaIgualAlResultadoRevisado) {
                        std::string("'") + TRASVELO_RESOLVER + "' '" + vtemp.string() + "'",
                        registro))
       << ReadFile(registro);
+  const fs::path exportacion = carpeta / "exportacion.txt";
   ASSERT_TRUE(
-      Ejecutar(prefijo.path(), "'" + lote + "' importar '" + archivo.string() + "'", registro))
-      << ReadFile(registro);
+      Ejecutar(prefijo.path(), "'" + lote + "' importar '" + archivo.string() + "'", exportacion))
+      << ReadFile(exportacion);
+  // Its report comes as one summary line per group, never one line per entry.
+  {
+    std::istringstream lineas(ReadFile(exportacion));
+    std::set<std::string> resumenes;
+    size_t avisos = 0;
+    for (std::string linea; std::getline(lineas, linea);) {
+      EXPECT_NE(linea.rfind("Aviso:", 0), 0u) << linea;
+      if (linea.rfind("Resumen: ", 0) == 0) {
+        EXPECT_TRUE(resumenes.insert(linea).second) << "twice: " << linea;
+        avisos += std::stoul(linea.substr(9));
+      }
+    }
+    EXPECT_FALSE(resumenes.empty());
+    const std::string fin =
+        "Proceso finalizado — " + std::to_string(avisos) + " avisos\n" +
+        "Documento escrito: " + (carpeta / "ResultadoVelmoscentro.xml").string();
+    EXPECT_NE(ReadFile(exportacion).find(fin), std::string::npos) << ReadFile(exportacion);
+  }
 
   const fs::path salida = carpeta / "ResultadoVelmoscentro.xml";
   const std::string escrito = SinFecha(ReadFile(salida));

@@ -81,6 +81,43 @@ TEST(Informe, LongValuesControlCharactersAndFormulas) {
                 "SOLUC,3,\"'@A1\",\"'-2 más\tseguido\"\r\n");
 }
 
+// Notices of one origin and kind make one group, in the order each group
+// first arose; its summary counts them in the singular or the plural.
+TEST(Informe, NoticesAreGroupedByOriginAndKindWithACount) {
+  const core::TipoAviso dia0{"entrada de SOLUC con DIA 0: no se exporta",
+                             "entradas de SOLUC con DIA 0: no se exportan"};
+  const core::TipoAviso sinTramo{"entrada de SOLUC sin tramo", "entradas de SOLUC sin tramo"};
+  core::Informe informe;
+  informe.Anotar("SOLUC", 1, "PLA", "DIA 0", dia0);
+  informe.Anotar("SOLUC", 2, "PLA", "sin tramo", sinTramo);
+  informe.Anotar("SOLUC", 3, "GLA", "DIA 0", dia0);
+  informe.Anotar("MATERIAS", 4, "M1", "algo");  // no kind: one group for its origin
+  informe.Anotar("MATERIAS", 5, "M2", "otra cosa");
+  informe.Anotar("SOLUC", 9, "PLA", "DIA 0", dia0);
+
+  const auto grupos = informe.Grupos();
+  ASSERT_EQ(grupos.size(), 3u);
+  EXPECT_EQ(grupos[0].avisos, (std::vector<size_t>{0, 2, 5}));
+  EXPECT_EQ(grupos[1].avisos, (std::vector<size_t>{1}));
+  EXPECT_EQ(grupos[2].avisos, (std::vector<size_t>{3, 4}));
+  EXPECT_EQ(informe.Resumen(),
+            "3 entradas de SOLUC con DIA 0: no se exportan\n"
+            "1 entrada de SOLUC sin tramo\n"
+            "2 avisos de MATERIAS\n");
+  EXPECT_EQ(informe.TextoAgrupado(),
+            "3 entradas de SOLUC con DIA 0: no se exportan\n"
+            "    SOLUC, registro 1, clave 'PLA': DIA 0\n"
+            "    SOLUC, registro 3, clave 'GLA': DIA 0\n"
+            "    SOLUC, registro 9, clave 'PLA': DIA 0\n"
+            "1 entrada de SOLUC sin tramo\n"
+            "    SOLUC, registro 2, clave 'PLA': sin tramo\n"
+            "2 avisos de MATERIAS\n"
+            "    MATERIAS, registro 4, clave 'M1': algo\n"
+            "    MATERIAS, registro 5, clave 'M2': otra cosa\n");
+  // The CSV keeps the order in which they arose.
+  EXPECT_THAT(informe.Csv(), HasSubstr("SOLUC,1,PLA,DIA 0\r\nSOLUC,2,PLA,sin tramo\r\n"));
+}
+
 // A document that every step carries over whole.
 const std::map<std::string, std::vector<Valores>> kLimpio = {
     {"MATERIAS", {{"101", "M1", "Matemáticas"}}},
@@ -119,7 +156,14 @@ class InformeImportacionTest : public PasosTest {
     ui.archivos.push_back(documentos / "centro.xml");
     ui.marcos = std::move(marcos);
     core::BExportarClick(estado, ui);
-    ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"}) << ui.Errores()[0];
+    ASSERT_THAT(ui.Errores(), IsEmpty());
+    // The end counts the notices: "Proceso finalizado — 2 avisos", or alone.
+    const size_t n = estado.informe.Avisos().size();
+    ASSERT_EQ(ui.Mensajes(),
+              std::vector<std::string>{n == 0   ? std::string("Proceso finalizado")
+                                       : n == 1 ? std::string("Proceso finalizado — 1 aviso")
+                                                : "Proceso finalizado — " + std::to_string(n) +
+                                                      " avisos"});
   }
 
   TempDir documentos;
@@ -260,9 +304,15 @@ TEST_F(InformeImportacionTest, ASubjectNameWithoutACodeGetsNoAssignment) {
   core::TransformarAsignaciones(estado);
   ASSERT_EQ(estado.informe.Avisos().size(), 2u) << estado.informe.Texto();
   EXPECT_EQ(estado.informe.Avisos()[1],
-            (core::Aviso{"MATERIAS", 1, "M1",
+            (core::Aviso{"MATERIAS",
+                         1,
+                         "M1",
                          "no se asigna a ningún grupo: el nombre 'Matemáticas' no da ninguna "
-                         "materia con código en ASIGNOMT"}));
+                         "materia con código en ASIGNOMT",
+                         {"materia de MATERIAS sin código en ASIGNOMT: no se asigna a ningún "
+                          "grupo",
+                          "materias de MATERIAS sin código en ASIGNOMT: no se asignan a ningún "
+                          "grupo"}}));
 }
 
 TEST_F(InformeImportacionTest, EveryRunStartsWithAnEmptyReport) {
@@ -321,8 +371,18 @@ TEST_F(InformeExportacionTest, EntriesNotCarriedOverOrIncompleteAreNoted) {
       {"PLA", 3, 1, "48", "", "48"},         // an activity: needs neither
   });
   core::BImportarClick(estado, ui);
-  ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"});
+  // The end says how many notices and where the document went.
+  ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado — 6 avisos\r\n"
+                                                    "Documento escrito: " +
+                                                    Salida().string()});
   ASSERT_EQ(ui.informes.size(), 1u);
+  EXPECT_EQ(ui.informes[0].Resumen(),
+            "1 entrada de SOLUC de un profesor que no está en PROFT: no se exporta\n"
+            "1 entrada de SOLUC con DIA 0: no se exporta\n"
+            "1 entrada de SOLUC sin tramo en DIASHORAST: N_DIASEMANA y X_TRAMO quedan vacíos\n"
+            "1 entrada de SOLUC sin materia en ASIGT ni ASIGNOMT2: X_MATERIAOMG queda vacío\n"
+            "1 entrada de SOLUC sin unidad en GRUPOST: X_UNIDAD queda vacío\n"
+            "1 profesor de PROFT sin entradas en SOLUC: se exporta sin actividades\n");
   std::vector<std::string> lineas;
   for (const auto& aviso : ui.informes[0].Avisos())
     lineas.push_back(core::Informe::Linea(aviso));
@@ -383,7 +443,8 @@ TEST_F(InformeExportacionTest, ControlCharactersAreLeftOutOfTheDocumentAndNoted)
 TEST_F(InformeExportacionTest, ACleanExportHasNoReport) {
   Preparar({{"PLA", 1, 1, "Matemá", "1ESOA", ""}, {"GLA", 1, 2, "48", "", "48"}});
   core::BImportarClick(estado, ui);
-  EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"});
+  EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado\r\nDocumento escrito: " +
+                                                    Salida().string()});
   EXPECT_THAT(ui.informes, IsEmpty());
 }
 

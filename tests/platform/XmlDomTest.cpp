@@ -119,8 +119,34 @@ TEST(XmlDomSafeLoad, RefusedEntityAndSyntaxErrorAreExplained) {
   XmlDocument doc;
   EXPECT_FALSE(doc.LoadFromMemory("<!DOCTYPE r [<!ENTITY bomba \"x\">]><r>&bomba;</r>"));
   EXPECT_TRUE(Contains(doc.LoadError(), "bomba")) << doc.LoadError();
-  EXPECT_FALSE(doc.LoadFromMemory("<r>\n<a></b></r>"));
-  EXPECT_TRUE(Contains(doc.LoadError(), "línea 2")) << doc.LoadError();
+  // The common faults of a damaged document in Spanish, with line and column.
+  struct Caso {
+    const char* xml;
+    const char* razon;
+  };
+  const Caso casos[] = {
+      {"<r>\n<a></b></r>",
+       "línea 2, columna 8: la etiqueta <a> abierta en la línea 2 se cierra con <b>"},
+      {"<SERVICIO>\n<grupo_datos seq=\"X\">",
+       "línea 2, columna 25: el archivo se acaba sin cerrar la etiqueta <grupo_datos> abierta en "
+       "la "
+       "línea 2 (¿archivo incompleto?)"},
+      {"", "línea 1: el archivo está vacío o no contiene XML"},
+      {"<r/><s/>", "línea 1, columna 5: hay contenido después del final del documento"},
+      {"<r>a & b</r>",
+       "línea 1, columna 7: hay un '<' o un nombre no válido donde se esperaba una etiqueta"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.xml);
+    EXPECT_FALSE(doc.LoadFromMemory(c.xml));
+    EXPECT_EQ(doc.LoadReason(), c.razon);
+  }
+  // Loaded from a file, the error names it in front; the reason does not.
+  TempDir dir;
+  WriteFile(dir / "roto.xml", "<r>");
+  EXPECT_FALSE(doc.Load(dir / "roto.xml"));
+  EXPECT_EQ(doc.LoadError(), (dir / "roto.xml").string() + ": " + doc.LoadReason());
+  EXPECT_FALSE(Contains(doc.LoadReason(), "roto.xml"));
 }
 
 // Elements with hundreds of attributes and declarations of elements or

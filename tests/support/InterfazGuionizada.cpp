@@ -60,6 +60,22 @@ void InterfazGuionizada::MostrarError(const std::string& texto) {
   llamadas.push_back("Error: " + texto);
 }
 
+void InterfazGuionizada::MostrarAdvertencia(const std::string& texto) {
+  // A message with another icon: recorded as a message, so that what the
+  // user reads keeps its place among the others.
+  llamadas.push_back("Mensaje: " + texto);
+  advertencias.push_back(texto);
+}
+
+bool InterfazGuionizada::Confirmar(const std::string& texto) {
+  llamadas.push_back("Pregunta: " + texto);
+  if (respuestas.empty())
+    return false;
+  const bool si = respuestas.front();
+  respuestas.pop_front();
+  return si;
+}
+
 void InterfazGuionizada::CursorEspera(bool activo) {
   llamadas.push_back(activo ? "Cursor: 1" : "Cursor: 0");
 }

@@ -28,15 +28,20 @@ class InterfazGuionizada : public core::InterfazUsuario {
 
   // One line per call: "ElegirArchivo", "Mensaje: <texto>", "Error: <texto>",
   // "Cursor: 1" / "Cursor: 0", "ElegirMarcos: <ruta>", "DesactivarBotones",
-  // "CerrarVentana".
+  // "CerrarVentana", "Pregunta: <texto>".
   std::vector<std::string> llamadas;
   // The reports shown with a message (MostrarInforme), in order; the message
   // itself is recorded in `llamadas` as any other "Mensaje: <texto>".
   std::vector<core::Informe> informes;
   // The file dialogs shown, as the run configured them.
   std::vector<core::DialogoArchivo> dialogos;
+  // Answers to the questions (Confirmar), taken in order; none left: no.
+  std::deque<bool> respuestas;
+  // The texts shown with the warning icon (also among Mensajes()).
+  std::vector<std::string> advertencias;
 
-  // The texts of MostrarMensaje and MostrarError, in order.
+  // The texts of MostrarMensaje (and MostrarAdvertencia, a message too) and
+  // MostrarError, in order.
   std::vector<std::string> Mensajes() const;
   std::vector<std::string> Errores() const;
   int Veces(const std::string& llamada) const;
@@ -45,6 +50,8 @@ class InterfazGuionizada : public core::InterfazUsuario {
   void MostrarMensaje(const std::string& texto) override;
   void MostrarInforme(const std::string& texto, const core::Informe& informe) override;
   void MostrarError(const std::string& texto) override;
+  void MostrarAdvertencia(const std::string& texto) override;
+  bool Confirmar(const std::string& texto) override;
   void CursorEspera(bool activo) override;
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
                                     const std::filesystem::path& archivoXML,

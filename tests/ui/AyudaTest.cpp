@@ -87,6 +87,18 @@ TEST_F(AyudaTest, HelpButtonOpensTheContents) {
   EXPECT_EQ(visor->PaginaActual(), "/ventana_principal.htm");
   EXPECT_EQ(contenido->currentItem(), contenido->topLevelItem(0));
   EXPECT_THAT(visor->Pagina()->toPlainText().toStdString(), HasSubstr("Racima"));
+
+  // Escape puts it away, from the contents or the page alike; it comes back.
+  for (QWidget* donde :
+       {static_cast<QWidget*>(contenido), static_cast<QWidget*>(visor->Pagina())}) {
+    visor->show();
+    visor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(visor));
+    QTest::keyClick(donde, Qt::Key_Escape);
+    EXPECT_TRUE(EsperarHasta([&] { return !visor->isVisible(); }, 2000));
+  }
+  QTest::mouseClick(boton, Qt::LeftButton);
+  EXPECT_TRUE(visor->isVisible());
 }
 
 TEST_F(AyudaTest, F1OpensTopic3BeforeAndAfterTheHelpButton) {

@@ -152,6 +152,7 @@ GuionModal::Accion GuionModal::ElegirArchivo(std::filesystem::path carpeta, QStr
     ASSERT_TRUE(EsperarHasta([&] { return modelo->index(ruta).isValid(); }, 5000));
     auto* campo = dialogo->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(campo, nullptr);
+    campo->clear();  // the document preselected from before
     QTest::keyClicks(campo, nombre);
     QTest::keyClick(campo, Qt::Key_Return);
   };

@@ -1,10 +1,16 @@
-// The run report in the window: "Proceso finalizado" keeps its text, and the
-// report waits behind the box's details only when it holds something.
+// The run report in the window: "Proceso finalizado" says how many notices
+// the run left, and the report opens grouped in a window of its own, from
+// which it can be saved as CSV or copied.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +20,7 @@
 #include "support/TempDir.h"
 #include "ui/Ayuda.h"
 #include "ui/TMForm.h"
+#include "ui/VentanaInforme.h"
 
 namespace trasvelo {
 namespace {
@@ -44,51 +51,108 @@ std::string Documento(const std::string& materias) {
 )";
 }
 
-TEST(InformeVentana, TheReportIsTheDetailedTextOfTheFinalMessage) {
+TEST(InformeVentana, TheFinalMessageCountsTheNoticesAndTheReportOpensInItsOwnWindow) {
   const fs::path niveles = platform::ProgramDirectory() / "NIVELLARI.dbf";
   ASSERT_TRUE(fs::exists(niveles)) << "the build puts the level table beside the tests";
-  struct Caso {
-    const char* nombre;
-    std::string materias;
-    QString detalle;
-  };
-  const Caso casos[] = {
-      {"clean", "", QString()},
-      {"with notices",
-       "<grupo_datos><dato>101</dato></grupo_datos>"
-       "<grupo_datos><dato>101</dato><dato>M2</dato></grupo_datos>",
-       QString::fromUtf8("MATERIAS, registro 1, clave '101': se omite: el registro tiene 1 "
-                         "valor(es), y hacen falta al menos dos\n"
-                         "MATERIAS, registro 2, clave 'M2': se omite: la materia no tiene "
-                         "nombre\n")},
-  };
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.nombre);
-    test::TempDir trabajo, programa, documentos;
-    fs::copy_file(niveles, programa / "NIVELLARI.dbf");
-    test::WriteFile(documentos / "centro.xml", Documento(caso.materias));
-    core::EstadoPrograma estado(core::Directorios{trabajo.path(), programa.path()});
-    SinAyuda ayuda;
+  test::TempDir trabajo, programa, documentos;
+  fs::copy_file(niveles, programa / "NIVELLARI.dbf");
+  test::WriteFile(documentos / "centro.xml",
+                  Documento("<grupo_datos><dato>101</dato></grupo_datos>"
+                            "<grupo_datos><dato>101</dato><dato>M2</dato></grupo_datos>"
+                            "<grupo_datos><dato>102</dato></grupo_datos>"));
+  core::EstadoPrograma estado(core::Directorios{trabajo.path(), programa.path()});
+  SinAyuda ayuda;
 
-    QString texto, detalle;
-    QMessageBox::Icon icono = QMessageBox::NoIcon;
-    GuionModal guion({GuionModal::ElegirArchivo(documentos.path(), "centro.xml"), [&](QWidget* w) {
-                        auto* caja = qobject_cast<QMessageBox*>(w);
-                        ASSERT_NE(caja, nullptr);
-                        texto = caja->text();
-                        detalle = caja->detailedText();
-                        icono = caja->icon();
-                        caja->accept();
-                      }});
-    ui::TMForm ventana(estado, {}, ayuda);
-    ventana.Iniciar();
-    QTest::mouseClick(ventana.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
-    ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
-    EXPECT_EQ(texto, QString("Proceso finalizado"));
-    EXPECT_EQ(detalle, caso.detalle);
-    EXPECT_EQ(icono, QMessageBox::Information);
-    EXPECT_EQ(estado.resultado, 1);
-  }
+  QString texto;
+  QMessageBox::Icon icono = QMessageBox::NoIcon;
+  QStringList grupos;
+  std::vector<int> registros;
+  bool redimensionable = false;
+  QString copiado;
+  const fs::path csv = documentos / "guardado.csv";
+  GuionModal guion({GuionModal::ElegirArchivo(documentos.path(), "centro.xml"),
+                    [&](QWidget* w) {
+                      auto* caja = qobject_cast<QMessageBox*>(w);
+                      ASSERT_NE(caja, nullptr);
+                      texto = caja->text();
+                      icono = caja->icon();
+                      auto* ver = caja->findChild<QPushButton*>("VerInforme");
+                      ASSERT_NE(ver, nullptr);
+                      EXPECT_EQ(ver->text(), QString::fromUtf8("&Ver informe…"));
+                      ver->click();
+                    },
+                    [&](QWidget* w) {
+                      auto* ventana = qobject_cast<ui::VentanaInforme*>(w);
+                      ASSERT_NE(ventana, nullptr);
+                      redimensionable = ventana->minimumSize() != ventana->maximumSize() &&
+                                        ventana->isSizeGripEnabled();
+                      QTreeWidget* arbol = ventana->Arbol();
+                      for (int i = 0; i < arbol->topLevelItemCount(); ++i) {
+                        grupos << arbol->topLevelItem(i)->text(0);
+                        for (int j = 0; j < arbol->topLevelItem(i)->childCount(); ++j) {
+                          registros.push_back(arbol->topLevelItem(i)->child(j)->text(0).toInt());
+                        }
+                      }
+                      ventana->findChild<QPushButton*>("Guardar")->click();
+                    },
+                    [&](QWidget* w) {
+                      auto* dialogo = qobject_cast<QFileDialog*>(w);
+                      ASSERT_NE(dialogo, nullptr);
+                      EXPECT_EQ(fs::path(dialogo->directory().absolutePath().toStdString()),
+                                documentos.path());
+                      auto* campo = dialogo->findChild<QLineEdit*>("fileNameEdit");
+                      ASSERT_NE(campo, nullptr);
+                      EXPECT_EQ(campo->text(), QString("informe.csv"));
+                      campo->clear();
+                      QTest::keyClicks(campo, "guardado");
+                      QTest::keyClick(campo, Qt::Key_Return);
+                    },
+                    [&](QWidget* w) {
+                      auto* ventana = qobject_cast<ui::VentanaInforme*>(w);
+                      ASSERT_NE(ventana, nullptr);
+                      ventana->findChild<QPushButton*>("Copiar")->click();
+                      copiado = QGuiApplication::clipboard()->text();
+                      ventana->reject();
+                    }});
+  ui::TMForm ventana(estado, {}, ayuda);
+  ventana.Iniciar();
+  QTest::mouseClick(ventana.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
+  ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  EXPECT_EQ(texto, QString::fromUtf8("Proceso finalizado — 3 avisos"));
+  EXPECT_EQ(icono, QMessageBox::Information);
+  EXPECT_TRUE(redimensionable);
+  EXPECT_EQ(grupos, (QStringList{
+                        QString::fromUtf8("2 registros de MATERIAS con menos de dos valores: se "
+                                          "omiten"),
+                        QString::fromUtf8("1 materia de MATERIAS sin nombre: se omite"),
+                    }));
+  EXPECT_EQ(registros, (std::vector<int>{1, 3, 2}));
+  ASSERT_TRUE(fs::exists(csv));
+  EXPECT_EQ(test::ReadFile(csv), estado.informe.Csv());
+  EXPECT_EQ(copiado.toStdString(), estado.informe.TextoAgrupado());
+  EXPECT_EQ(estado.resultado, 1);
+}
+
+// Without notices the message is the plain one, with nothing to open.
+TEST(InformeVentana, ACleanRunEndsWithThePlainMessage) {
+  const fs::path niveles = platform::ProgramDirectory() / "NIVELLARI.dbf";
+  test::TempDir trabajo, programa, documentos;
+  fs::copy_file(niveles, programa / "NIVELLARI.dbf");
+  test::WriteFile(documentos / "centro.xml", Documento(""));
+  core::EstadoPrograma estado(core::Directorios{trabajo.path(), programa.path()});
+  SinAyuda ayuda;
+  bool conBoton = true;
+  GuionModal guion({GuionModal::ElegirArchivo(documentos.path(), "centro.xml"), [&](QWidget* w) {
+                      conBoton = w->findChild<QPushButton*>("VerInforme") != nullptr;
+                      GuionModal::Aceptar()(w);
+                    }});
+  ui::TMForm ventana(estado, {}, ayuda);
+  ventana.Iniciar();
+  QTest::mouseClick(ventana.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
+  ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  ASSERT_EQ(guion.Vistos().size(), 2u);
+  EXPECT_EQ(guion.Vistos()[1].texto, QString("Proceso finalizado"));
+  EXPECT_FALSE(conBoton);
 }
 
 }  // namespace

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,8 +30,12 @@
 #include "GuionModal.h"
 #include "core/EstadoPrograma.h"
 #include "platform/Paths.h"
+#include "platform/Table.h"
+#include "support/DocumentoPrueba.h"
+#include "support/TablaRetenida.h"
 #include "support/TempDir.h"
 #include "ui/Ayuda.h"
+#include "ui/Dialogos.h"
 #include "ui/GradientPanel.h"
 
 namespace trasvelo {
@@ -133,6 +143,12 @@ TEST_F(VentanaTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_FALSE(Hijo<QPushButton>(nombre)->icon().isNull()) << nombre;
   }
   EXPECT_TRUE(Hijo<QPushButton>("Button1")->icon().isNull());
+
+  // The two "OK" buttons tell a screen reader where each one goes.
+  EXPECT_EQ(Hijo<QWidget>("BExportar")->accessibleName(),
+            QString("Transformar datos desde Racima hacia Velmora"));
+  EXPECT_EQ(Hijo<QWidget>("BImportar")->accessibleName(),
+            QString("Transformar datos desde Velmora hacia Racima"));
 }
 
 TEST_F(VentanaTest, FontsAreTheDialogFontOrItsMetricTwin) {
@@ -194,11 +210,14 @@ TEST_F(VentanaTest, PanelsPaintTheirGradientBehindTransparentLabels) {
   EXPECT_TRUE(cerca(panel.pixelColor(esquina), panel.pixelColor(2, esquina.y())));
 }
 
-TEST_F(VentanaTest, TabRunsThroughTheBottomPanelThenTheDirections) {
+// The focus starts on the first direction, so that Enter at start runs it
+// instead of closing the program; Tab then goes round the bottom panel and
+// the directions.
+TEST_F(VentanaTest, FocusStartsOnTheLeftOkAndTabGoesRound) {
   ui::TMForm& ventana = Mostrada();
   ventana.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-  const char* orden[] = {"BClose", "Button1", "BExportar", "BImportar", "BClose"};
+  const char* orden[] = {"BExportar", "BImportar", "BClose", "Button1", "BExportar"};
   EXPECT_EQ(QApplication::focusWidget(), Hijo<QWidget>(orden[0]));
   for (size_t i = 1; i < std::size(orden); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -262,7 +281,10 @@ TEST_F(VentanaTest, CommandLineStarts) {
       {"not hexadecimal",
        {"exportar", "zz"},
        {trasvelo, archivo, trasvelo},
-       {"'zz' is not a valid integer value", "", "No existe archivo"},
+       {"El identificador de ventana 'zz' no es un número hexadecimal: la ventana se abre "
+        "aparte, sin integrarse en el programa de horarios, y al cerrarla no se le comunica "
+        "ningún resultado.",
+        "", "No existe archivo"},
        0,
        false,
        nullptr},
@@ -309,7 +331,9 @@ TEST_F(VentanaTest, ConversionErrorUsesTheErrorBox) {
   ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
   ASSERT_EQ(guion.Vistos().size(), 1u);
   EXPECT_EQ(guion.Vistos()[0].icono, QMessageBox::Critical);
-  EXPECT_EQ(guion.Vistos()[0].texto, QString("'12G' is not a valid integer value"));
+  EXPECT_TRUE(guion.Vistos()[0].texto.startsWith(
+      QString::fromUtf8("El identificador de ventana '12G' no es un número hexadecimal")))
+      << guion.Vistos()[0].texto.toStdString();
   EXPECT_TRUE(ventana.isVisible());
 }
 
@@ -382,6 +406,7 @@ TEST_F(VentanaTest, FileDialogTakesATypedNameWithTheDefaultExtension) {
                       dialogo->setDirectory(QString::fromStdString(carpeta.string()));
                       auto* nombre = dialogo->findChild<QLineEdit*>("fileNameEdit");
                       ASSERT_NE(nombre, nullptr);
+                      nombre->clear();
                       QTest::keyClicks(nombre, "nada");
                       QTest::keyClick(nombre, Qt::Key_Return);
                     },
@@ -467,6 +492,189 @@ TEST_F(VentanaTest, ACompletedImportDisablesTheDirections) {
     }
     ventana_.reset();
   }
+}
+
+}  // namespace
+}  // namespace trasvelo
+
+namespace trasvelo {
+namespace {
+
+// The file dialog opens at the document chosen last, preselected, also in
+// the next start of the program; its label says what the direction wants.
+TEST_F(VentanaTest, TheFileDialogStartsAtTheLastDocumentAcrossStarts) {
+  ui::Preferencias().clear();
+  test::TempDir documentos;
+  test::WriteFile(documentos / "centro.xml", kDocumentoMinimo);
+
+  struct Visto {
+    fs::path carpeta;
+    QStringList elegidos;
+    QString etiqueta;
+  };
+  auto mirar = [](Visto& visto) {
+    return [&visto](QWidget* w) {
+      auto* dialogo = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialogo, nullptr);
+      visto.carpeta = dialogo->directory().absolutePath().toStdString();
+      visto.elegidos = dialogo->selectedFiles();
+      visto.etiqueta = dialogo->findChild<QLabel*>("fileNameLabel")->text();
+      dialogo->reject();
+    };
+  };
+
+  // First start: the user picks the document (the level table is missing,
+  // so the run stops there).
+  {
+    core::EstadoPrograma estado(core::Directorios{trabajo_.path(), programa_.path()});
+    ui::TMForm ventana(estado, {}, ayuda_);
+    ventana.show();
+    GuionModal guion(
+        {GuionModal::ElegirArchivo(documentos.path(), "centro.xml"), GuionModal::Aceptar()});
+    QTest::mouseClick(ventana.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
+    ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+    ASSERT_EQ(guion.Vistos().size(), 2u);
+    EXPECT_EQ(guion.Vistos()[1].texto,
+              QString::fromUtf8("ATENCIÓN - NIVELLARI.DBF No encontrado - Reinstale TRASVELO"));
+    EXPECT_EQ(guion.Vistos()[1].icono, QMessageBox::Warning);
+  }
+  // Second start, the other direction: the same folder and file.
+  core::EstadoPrograma estado(core::Directorios{trabajo_.path(), programa_.path()});
+  ui::TMForm ventana(estado, {}, ayuda_);
+  ventana.show();
+  Visto visto;
+  GuionModal guion({mirar(visto), GuionModal::Aceptar()});
+  QTest::mouseClick(ventana.findChild<QPushButton*>("BImportar"), Qt::LeftButton);
+  ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  EXPECT_EQ(visto.carpeta, documentos.path());
+  EXPECT_EQ(visto.elegidos,
+            QStringList{QString::fromStdString((documentos / "centro.xml").string())});
+  EXPECT_EQ(visto.etiqueta, QString::fromUtf8("Documento de Racima que recibirá el horario:"));
+  // Cancelled with no document chosen in this start: still "No existe archivo".
+  ASSERT_EQ(guion.Vistos().size(), 2u);
+  EXPECT_EQ(guion.Vistos()[1].texto, QString("No existe archivo"));
+  EXPECT_EQ(guion.Vistos()[1].icono, QMessageBox::Warning);
+  EXPECT_TRUE(estado.ArchivoXML.empty());
+}
+
+// Sends a drag of `archivo` and its drop to the window; true when accepted.
+bool Soltar(QWidget& ventana, const fs::path& archivo) {
+  QMimeData datos;
+  datos.setUrls({QUrl::fromLocalFile(QString::fromStdString(archivo.string()))});
+  const QPoint punto(50, 50);
+  QDragEnterEvent entrada(punto, Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&ventana, &entrada);
+  if (!entrada.isAccepted()) {
+    return false;
+  }
+  QDropEvent suelta(QPointF(punto), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&ventana, &suelta);
+  return suelta.isAccepted();
+}
+
+// A dropped document starts nothing; it is the file of the next run, which
+// takes it even when its dialog is cancelled.
+TEST_F(VentanaTest, ADroppedDocumentBecomesTheNextRunsFile) {
+  ui::TMForm& ventana = Mostrada();
+  test::TempDir documentos;
+  test::WriteFile(documentos / "Centro.XML", kDocumentoMinimo);
+  test::WriteFile(documentos / "notas.txt", "texto");
+  EXPECT_FALSE(Soltar(ventana, documentos / "notas.txt"));
+  EXPECT_FALSE(Soltar(ventana, documentos / "falta.xml"));
+  EXPECT_TRUE(estado_.ArchivoXML.empty());
+
+  GuionModal guion({GuionModal::Rechazar(), GuionModal::Aceptar()});
+  EXPECT_TRUE(Soltar(ventana, documentos / "Centro.XML"));
+  QTest::qWait(50);
+  EXPECT_TRUE(guion.Vistos().empty()) << "a drop opened a dialog";
+  EXPECT_EQ(estado_.ArchivoXML, documentos / "Centro.XML");
+
+  QTest::mouseClick(Hijo<QPushButton>("BExportar"), Qt::LeftButton);
+  ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  ASSERT_EQ(guion.Vistos().size(), 2u);
+  // No level table here: the run got past the file check with the dropped one.
+  EXPECT_EQ(guion.Vistos()[1].texto,
+            QString::fromUtf8("ATENCIÓN - NIVELLARI.DBF No encontrado - Reinstale TRASVELO"));
+}
+
+// An import stopped half-way, then the window's "Restaurar copia…": asked,
+// refused while the table is in use, and then the tables of before are back.
+TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
+  const fs::path niveles = platform::ProgramDirectory() / "NIVELLARI.dbf";
+  fs::copy_file(niveles, programa_.path() / "NIVELLARI.dbf");
+  test::TempDir documentos, datos;
+  estado_.directorios.copias = datos / "copias";
+  auto documento = [](int profesores) {
+    std::vector<test::Valores> empleados;
+    for (int i = 0; i < profesores; ++i) {
+      empleados.push_back({"E" + std::to_string(i), "01/09/2020", "", "Pérez", "López", "Ana"});
+    }
+    return test::DocumentoXml(
+        {{"EMPLEADOS", empleados},
+         {"JORNADAS_ESCOLARES", {{"JM", "Mañana", "15/09/2026", "23/06/2027"}}},
+         {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JM"}}}});
+  };
+  auto profesores = [&] {
+    platform::Table t(trabajo_.path(), "PROFT");
+    t.Open(platform::OpenMode::Shared);
+    return t.RecordCount();
+  };
+  test::WriteFile(documentos / "dos.xml", documento(2));
+  test::WriteFile(documentos / "cinco.xml", documento(5));
+  auto importar = [&](const char* nombre, std::vector<GuionModal::Accion> despues) {
+    ui::TMForm& ventana = Mostrada();
+    std::vector<GuionModal::Accion> acciones{GuionModal::ElegirArchivo(documentos.path(), nombre)};
+    acciones.insert(acciones.end(), despues.begin(), despues.end());
+    auto guion = std::make_unique<GuionModal>(acciones);
+    QTest::mouseClick(Hijo<QPushButton>("BExportar"), Qt::LeftButton);
+    EXPECT_TRUE(EsperarHasta([&] { return guion->Terminado(); }));
+    (void)ventana;
+    return guion;
+  };
+  importar("dos.xml", {GuionModal::Aceptar()});
+  ASSERT_EQ(profesores(), 2);
+  ventana_.reset();
+  {
+    test::TablaRetenida velmora(trabajo_.path(), "GRUPOST", platform::OpenMode::Shared);
+    ASSERT_TRUE(velmora.Abierta());
+    auto guion = importar("cinco.xml", {GuionModal::Aceptar()});
+    ASSERT_EQ(guion->Vistos().size(), 2u);
+    EXPECT_EQ(guion->Vistos()[1].icono, QMessageBox::Critical);
+    EXPECT_TRUE(guion->Vistos()[1].texto.contains(QString::fromUtf8("«Restaurar copia…»")))
+        << guion->Vistos()[1].texto.toStdString();
+  }
+  ASSERT_EQ(profesores(), 5);
+
+  // The entry is in the window's menu.
+  ASSERT_EQ(ventana_->contextMenuPolicy(), Qt::ActionsContextMenu);
+  auto* entrada = ventana_->findChild<QAction*>("RestaurarCopia");
+  ASSERT_NE(entrada, nullptr);
+  EXPECT_TRUE(ventana_->actions().contains(entrada));
+  EXPECT_EQ(entrada->text(), QString::fromUtf8("&Restaurar copia…"));
+
+  auto si = [](QWidget* w) {
+    auto* caja = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(caja->icon(), QMessageBox::Question);
+    caja->button(QMessageBox::Yes)->click();
+  };
+  {
+    test::TablaRetenida velmora(trabajo_.path(), "PROFT", platform::OpenMode::Shared);
+    GuionModal guion({si, GuionModal::Aceptar()});
+    entrada->trigger();
+    ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+    ASSERT_EQ(guion.Vistos().size(), 2u);
+    EXPECT_EQ(guion.Vistos()[1].icono, QMessageBox::Critical);
+    EXPECT_TRUE(guion.Vistos()[1].texto.contains("No se ha restaurado nada"));
+  }
+  EXPECT_EQ(profesores(), 5);
+  GuionModal guion({si, GuionModal::Aceptar()});
+  entrada->trigger();
+  ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  ASSERT_EQ(guion.Vistos().size(), 2u);
+  EXPECT_TRUE(guion.Vistos()[1].texto.startsWith("Restaurada la copia"))
+      << guion.Vistos()[1].texto.toStdString();
+  EXPECT_EQ(profesores(), 2);
 }
 
 }  // namespace

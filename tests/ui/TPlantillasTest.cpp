@@ -165,6 +165,9 @@ TEST_F(PlantillasTest, ControlsTextsAndFonts) {
   };
   const QColor granate(0x80, 0, 0);
   const QColor negro(Qt::black);
+  // The frame list is five lines high; the labels of the frame follow it.
+  const int altoMarcos = Marcos()->sizeHintForRow(0) * 5 + 2 * Marcos()->frameWidth();
+  const int debajo = 103 + altoMarcos + 3;
   const Control controles[] = {
       {"LabelPlantillas",
        {16, 2, 321, 33},
@@ -185,10 +188,10 @@ TEST_F(PlantillasTest, ControlsTextsAndFonts) {
        QColor(0xFF, 0, 0)},
       {"LabelMarcos", {40, 86, 74, 16}, "MARCOS", 16, true, false, false, granate},
       {"Label1", {215, 86, 67, 18}, "HORAS", 16, true, false, false, granate},
-      {"LabelNombre", {9, 151, 120, 41}, "Mañana", 16, true, false, true, granate},
-      {"LabelPlanFec1", {9, 196, 120, 23}, "15/09/2026", 16, true, false, false, granate},
-      {"LabelPlanFec2", {9, 226, 120, 23}, "23/06/2027", 16, true, false, false, granate},
-      {"ListBox2", {16, 103, 127, 45}, nullptr, 11, false, false, false, negro},
+      {"LabelNombre", {9, debajo, 120, 41}, "Mañana", 16, true, false, true, granate},
+      {"LabelPlanFec1", {9, debajo + 43, 120, 23}, "15/09/2026", 16, true, false, false, granate},
+      {"LabelPlanFec2", {9, debajo + 68, 120, 23}, "23/06/2027", 16, true, false, false, granate},
+      {"ListBox2", {16, 103, 127, altoMarcos}, nullptr, 11, false, false, false, negro},
       {"ListBox1", {152, 103, 193, 146}, nullptr, 11, false, false, false, negro},
       {"BitBtnContinuar", {255, 253, 89, 25}, "Continuar", 11, true, false, false, negro},
   };
@@ -226,6 +229,53 @@ TEST_F(PlantillasTest, ControlsTextsAndFonts) {
   auto* boton = Hijo<QPushButton>("BitBtnContinuar");
   EXPECT_TRUE(boton->isDefault());
   EXPECT_FALSE(boton->icon().isNull());
+}
+
+// Five frames show at once; a code or a name too long for its place is cut
+// with an ellipsis and shown whole as a tooltip.
+TEST_F(PlantillasTest, FiveFramesShowAtOnceAndLongNamesAreCutWithATooltip) {
+  const QString largo = QString::fromUtf8(
+      "Jornada de mañana para los grupos de bachillerato y ciclos formativos del centro");
+  test::WriteFile(
+      archivo_,
+      test::DocumentoXml({
+          {"JORNADAS_ESCOLARES",
+           {{"UN_CODIGO_MUY_LARGO", largo.toStdString(), "1", "2"},
+            {"JT", "Tarde", "1", "2"},
+            {"JN", "Noche", "1", "2"},
+            {"JS", "Sábado", "1", "2"},
+            {"JV", "Verano", "1", "2"}}},
+          {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JT"}, {"2", "2ª", "535", "590", "JT"}}},
+      }));
+  Abrir();
+  QListWidget* marcos = Marcos();
+  ASSERT_EQ(marcos->count(), 5);
+  for (int fila = 0; fila < 5; ++fila) {
+    const QRect linea = marcos->visualItemRect(marcos->item(fila));
+    EXPECT_TRUE(linea.top() >= 0 && linea.bottom() < marcos->viewport()->height())
+        << "frame " << fila << " is not on show";
+  }
+  const QString codigo = marcos->item(0)->text();
+  EXPECT_TRUE(codigo.endsWith(QString::fromUtf8("…"))) << codigo.toStdString();
+  EXPECT_LE(marcos->fontMetrics().horizontalAdvance(codigo), marcos->viewport()->width());
+  EXPECT_EQ(marcos->item(0)->toolTip(), QString("UN_CODIGO_MUY_LARGO"));
+  EXPECT_EQ(marcos->item(1)->text(), QString("JT"));
+  // The labels below the list do not overlap it or each other, and stay in the panel.
+  auto* nombre = Hijo<QLabel>("LabelNombre");
+  auto* fecha1 = Hijo<QLabel>("LabelPlanFec1");
+  auto* fecha2 = Hijo<QLabel>("LabelPlanFec2");
+  EXPECT_GE(nombre->y(), marcos->geometry().bottom());
+  EXPECT_GE(fecha1->y(), nombre->geometry().bottom());
+  EXPECT_GE(fecha2->y(), fecha1->geometry().bottom());
+  EXPECT_LE(fecha2->geometry().bottom(), Hijo<QWidget>("Draw3D4")->height());
+  // The first frame's long name: cut, whole in the tooltip.
+  EXPECT_TRUE(nombre->text().endsWith(QString::fromUtf8("…"))) << nombre->text().toStdString();
+  EXPECT_TRUE(largo.startsWith(nombre->text().chopped(1).trimmed()));
+  EXPECT_EQ(nombre->toolTip(), largo);
+  // A short one is shown whole, without a tooltip.
+  Clic(1);
+  EXPECT_EQ(nombre->text(), QString("Tarde"));
+  EXPECT_TRUE(nombre->toolTip().isEmpty());
 }
 
 TEST_F(PlantillasTest, TheButtonHasTheFocusAndTabRunsToTheLists) {
@@ -440,7 +490,7 @@ TEST_F(ImportacionConMarcosTest, ANewChooserAfterEveryInvalidChoice) {
   ASSERT_EQ(vistos.size(), 7u);
   EXPECT_EQ(vistos[2].texto, kNinguno);
   EXPECT_EQ(vistos[4].texto, kDemasiados);
-  EXPECT_EQ(vistos[6].texto, QString("Proceso finalizado"));
+  EXPECT_EQ(vistos[6].texto, QString::fromUtf8("Proceso finalizado — 2 avisos"));
   EXPECT_EQ(vistos[3].clase, QString("trasvelo::ui::TPlantillas"));
   EXPECT_EQ(estado_.resultado, 1);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
