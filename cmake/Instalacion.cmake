@@ -51,12 +51,17 @@ set(CPACK_STRIP_FILES ON)
 find_program(TRASVELO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TRASVELO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Qt's Spanish texts for the window's own dialogs: no library links them.
+  if(TRASVELO_WITH_QT)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+  endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1 (>= 3.0), libxml2 (>= 2.9.14), libchm1")
   if(TRASVELO_WITH_QT)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-           ", libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libxcb1")
+           ", libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libxcb1"
+           ", qt6-translations-l10n")
   endif()
 endif()
 include(CPack)

@@ -44,6 +44,7 @@ campo '^ Depends: .*libxml2'
 campo '^ Depends: .*libchm1'
 if [ "$con_qt" = ON ]; then
   campo '^ Depends: .*libqt6widgets6'
+  campo '^ Depends: .*qt6-translations-l10n'
 fi
 # A package for users comes from a build without the sanitizers.
 if grep -q '^TRASVELO_SANITIZE:BOOL=OFF$' "$build/CMakeCache.txt" &&
