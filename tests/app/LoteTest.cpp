@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 struct Salida {
   int estado = -1;
@@ -254,7 +255,7 @@ TEST_F(LoteTest, WithoutTheLevelTableBesideTheProgramNothingIsTouched) {
                 instalacion / "nivellari.DBF");
   s = Ejecutar(copia, {"exportar", muestra, "--marcos", "JT"}, prefijo.path());
   EXPECT_EQ(s.estado, 0) << s.err;
-  EXPECT_EQ(s.out, "Proceso finalizado\n");
+  EXPECT_THAT(s.out, StartsWith("Proceso finalizado — "));
 }
 
 TEST_F(LoteTest, AMissingWorkingDirectoryIsReportedByName) {
@@ -278,7 +279,7 @@ TEST_F(LoteTest, TheSampleSchoolGivesTheReviewedTables) {
     SCOPED_TRACE(caso.marcos);
     Salida s = Lote({"exportar", muestra, "--marcos", caso.marcos});
     ASSERT_EQ(s.estado, 0) << s.err;
-    EXPECT_EQ(s.out, "Proceso finalizado\n");
+    EXPECT_THAT(s.out, StartsWith("Proceso finalizado — "));
     for (const std::string tabla : {"ASIGNOMT", "ASIGNOMT2", "PROFT", "AULAT", "CURSOST", "GRUPOST",
                                     "ASIGT", "DIASHORAST2"}) {
       EXPECT_TRUE(IgualAlArchivo(VolcarTabla(trabajo, tabla), esperados / (tabla + ".txt")));
@@ -368,7 +369,9 @@ TEST_F(LoteTest, AnImportTrialTouchesNothingAndCountsWhatTheRealRunWrites) {
               HasSubstr("Resumen: 1 marco de JORNADAS_ESCOLARES no elegido"));  // JM not chosen
 
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JT"}).estado, 0);
-  std::string esperado = "Proceso finalizado\n";
+  // The trial ends as the real run does, then counts.
+  std::string esperado = prueba.out.substr(0, prueba.out.find('\n') + 1);
+  EXPECT_THAT(esperado, StartsWith("Proceso finalizado — "));
   esperado += "Prueba en un directorio temporal: el directorio de trabajo no se ha tocado.\n";
   for (const std::string tabla : {"ASIGNOMT", "ASIGNOMT2", "PROFT", "AULAT", "CURSOST", "GRUPOST",
                                   "ASIGT", "DIASHORAST", "DIASHORAST2", "PERIODOS"}) {

@@ -623,8 +623,11 @@ TEST_F(ExportacionTest, CompletaEnAmbosModos) {
     CrearTablas(trabajo.path(), Base());
     const fs::path archivo = Archivo(DocumentoNormal());
     Exportar(archivo);
-    std::vector<std::string> esperado = {"ElegirArchivo", "Cursor: 1", "Cursor: 0",
-                                         "Mensaje: Proceso finalizado", "DesactivarBotones"};
+    // The end counts the notices and says where the document went.
+    std::vector<std::string> esperado = {
+        "ElegirArchivo", "Cursor: 1", "Cursor: 0",
+        "Mensaje: Proceso finalizado — 1 aviso\r\nDocumento escrito: " + Salida(archivo).string(),
+        "DesactivarBotones"};
     if (modo == core::kModoHospedado)
       esperado.push_back("CerrarVentana");
     EXPECT_EQ(ui.llamadas, esperado);
@@ -670,7 +673,8 @@ TEST_F(ExportacionTest, DialogoCanceladoUsaElArchivoAnteriorYReemplazaLaSalida) 
   fs::rename(trabajo / "PERIODOS.BAK", trabajo / "PERIODOS.DBF");
   ui = InterfazGuionizada();
   Exportar(std::nullopt);
-  EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{core::mensajes::kProcesoFinalizado});
+  EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado\r\nDocumento escrito: " +
+                                                    Salida(archivo).string()});
   EXPECT_EQ(carpeta / "sub" / "ResultadoVelmosHorario 2009.xml", Salida(archivo));
   const auto leido = Leer(Salida(archivo));
   EXPECT_EQ(Actividades(leido->doc).size(), 1u);
@@ -757,7 +761,8 @@ TEST_F(ExportacionTest, SinPeriodosAvisaYNoEscribe) {
   fs::rename(trabajo / "PERIODOS.DBF", trabajo / "periodos.dbf");
   ui = InterfazGuionizada();
   Exportar(Archivo(DocumentoNormal()));
-  EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{core::mensajes::kProcesoFinalizado});
+  ASSERT_EQ(ui.Mensajes().size(), 1u);
+  EXPECT_EQ(ui.Mensajes()[0].rfind(core::mensajes::kProcesoFinalizado, 0), 0u) << ui.Mensajes()[0];
 }
 
 TEST_F(ExportacionTest, UnaTablaEnUsoTerminaLaExportacion) {

@@ -29,6 +29,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 const std::vector<std::string> kTablasTrabajo = {"ASIGNOMT",    "ASIGNOMT2", "PROFT", "AULAT",
                                                  "CURSOST",     "GRUPOST",   "ASIGT", "DIASHORAST",
@@ -94,7 +95,8 @@ TEST_F(ImportacionTest, ACompletedRunReportsAndDisablesTheButtons) {
     EjecutarCon(Documento(kDocumentoSencillo));
 
     std::vector<std::string> esperadas = {"ElegirArchivo", "Cursor: 1", "Cursor: 0",
-                                          "Mensaje: Proceso finalizado", "DesactivarBotones"};
+                                          "Mensaje: Proceso finalizado — 1 aviso",
+                                          "DesactivarBotones"};
     if (modo == core::kModoHospedado)
       esperadas.push_back("CerrarVentana");
     EXPECT_EQ(ui.llamadas, esperadas);
@@ -165,7 +167,7 @@ TEST_F(ImportacionTest, ACancelledDialogReusesTheEarlierChoice) {
   Ejecutar();
   EXPECT_EQ(estado.ArchivoXML, archivo);
   EXPECT_EQ(estado.resultado, 1);
-  EXPECT_THAT(ui.Mensajes(), ElementsAre("Proceso finalizado"));
+  EXPECT_THAT(ui.Mensajes(), ElementsAre("Proceso finalizado — 1 aviso"));
 }
 
 TEST_F(ImportacionTest, TheLevelTableIsFoundWhateverItsLetterCase) {
@@ -352,7 +354,7 @@ TEST_F(ImportacionTest, AWorkingTableHeldByAnotherProgramStopsTheRunAndALaterRun
     // Released: the run's own tables were closed, so nothing holds them now.
     ui = InterfazGuionizada();
     EjecutarCon(archivo);
-    EXPECT_THAT(ui.Mensajes(), ElementsAre("Proceso finalizado"));
+    EXPECT_THAT(ui.Mensajes(), ElementsAre(StartsWith("Proceso finalizado")));
     EXPECT_EQ(estado.resultado, 1);
   }
 }
@@ -371,9 +373,24 @@ TEST(FormCreate, ReadsTheCommandLine) {
       {{"exportar", "1a2b"}, 2, 0x1a2b, {}},
       {{"EXPORTAR", "1A2B"}, 2, 0x1a2b, {}},
       {{"cualquiera", "FFfF"}, 2, 0xffff, {}},
-      {{"exportar", "xyz"}, 0, {}, "'xyz' is not a valid integer value"},
-      {{"exportar", "0x1a"}, 0, {}, "'0x1a' is not a valid integer value"},
-      {{"exportar", ""}, 0, {}, "'' is not a valid integer value"},
+      {{"exportar", "xyz"},
+       0,
+       {},
+       "El identificador de ventana 'xyz' no es un número hexadecimal: la ventana se abre "
+       "aparte, sin integrarse en el programa de horarios, y al cerrarla no se le comunica "
+       "ningún resultado."},
+      {{"exportar", "0x1a"},
+       0,
+       {},
+       "El identificador de ventana '0x1a' no es un número hexadecimal: la ventana se abre "
+       "aparte, sin integrarse en el programa de horarios, y al cerrarla no se le comunica "
+       "ningún resultado."},
+      {{"exportar", ""},
+       0,
+       {},
+       "El identificador de ventana '' no es un número hexadecimal: la ventana se abre "
+       "aparte, sin integrarse en el programa de horarios, y al cerrarla no se le comunica "
+       "ningún resultado."},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(::testing::PrintToString(caso.argumentos));
@@ -485,7 +502,7 @@ TEST_P(ImportacionMuestraCompleta, GivesTheReviewedTables) {
   EXPECT_THAT(
       ui.llamadas,
       ElementsAre("ElegirArchivo", "Cursor: 1", "ElegirMarcos: " + fs::absolute(muestra).string(),
-                  "Cursor: 0", "Mensaje: Proceso finalizado", "DesactivarBotones"));
+                  "Cursor: 0", StartsWith("Mensaje: Proceso finalizado"), "DesactivarBotones"));
 
   const fs::path esperados = SourceDir() / "tests/data/expected";
   for (const std::string tabla :

@@ -61,8 +61,10 @@ fs::path FallosTest::Salida(const fs::path& documento) {
 
 bool FallosTest::Completada() const {
   const auto mensajes = ui.Mensajes();
-  return std::find(mensajes.begin(), mensajes.end(), core::mensajes::kProcesoFinalizado) !=
-         mensajes.end();
+  // "Proceso finalizado", with the count of notices when there are some.
+  return std::any_of(mensajes.begin(), mensajes.end(), [](const std::string& m) {
+    return m.rfind(core::mensajes::kProcesoFinalizado, 0) == 0;
+  });
 }
 
 namespace {

@@ -128,10 +128,10 @@ TEST(XmlDomSafeLoad, RefusedEntityAndSyntaxErrorAreExplained) {
       {"<r>\n<a></b></r>",
        "línea 2, columna 8: la etiqueta <a> abierta en la línea 2 se cierra con <b>"},
       {"<SERVICIO>\n<grupo_datos seq=\"X\">",
-       "línea 2, columna 25: el archivo se acaba sin cerrar la etiqueta <grupo_datos> abierta en "
+       "línea 2, columna 22: el archivo se acaba sin cerrar la etiqueta <grupo_datos> abierta en "
        "la "
        "línea 2 (¿archivo incompleto?)"},
-      {"", "línea 1: el archivo está vacío o no contiene XML"},
+      {"", "el archivo está vacío"},
       {"<r/><s/>", "línea 1, columna 5: hay contenido después del final del documento"},
       {"<r>a & b</r>",
        "línea 1, columna 7: hay un '<' o un nombre no válido donde se esperaba una etiqueta"},

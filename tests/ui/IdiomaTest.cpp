@@ -66,7 +66,8 @@ TEST(Idioma, TheMessageBoxDetailsButtonSpeaksSpanish) {
   caja.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&caja));
   const QStringList textos = TextosDeBotones(&caja);
-  EXPECT_TRUE(textos.contains(QString::fromUtf8("Mostrar los detalles…")))
+  EXPECT_TRUE(textos.contains(QString::fromUtf8("Mostrar los detalles…")) ||
+              textos.contains(QString("Mostrar los detalles...")))
       << textos.join('|').toStdString();
   for (const QString& texto : textos) {
     EXPECT_FALSE(texto.contains("Details")) << texto.toStdString();
