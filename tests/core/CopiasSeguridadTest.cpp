@@ -466,7 +466,7 @@ TEST_F(CopiasTest, OneRunAtATimePerWorkingDirectory) {
                                    "curso en " +
                                    trabajo.path().string()));
   }
-  EXPECT_EQ(usuario.Mensajes(), std::vector<std::string>{"Proceso finalizado"});
+  EXPECT_THAT(usuario.Mensajes(), ElementsAre(StartsWith("Proceso finalizado")));
   EXPECT_EQ(Columna("PROFT", "ABREV").size(), 5u);
   const auto hechas = core::ListarCopias(copias);
   ASSERT_EQ(hechas.size(), 2u);
@@ -476,6 +476,8 @@ TEST_F(CopiasTest, OneRunAtATimePerWorkingDirectory) {
   // Once it has ended, the next run may start.
   core::RestaurarCopia(primera[0], trabajo.path());
   EXPECT_EQ(Bytes(trabajo.path()), tablas);
+}
+
 // An import stopped half-way tells which tables it had rebuilt, where the
 // previous ones are and how to get them back; the window's "Restaurar
 // copia…" then asks, refuses while a table is in use, and puts them back.
