@@ -486,18 +486,26 @@ TEST_F(CopiasTest, AHalfDoneImportSaysWhatItDidAndTheNewestCopyComesBack) {
   ASSERT_EQ(estado.resultado, 1);
   const auto antes = Bytes(trabajo.path());
   {
-    // The timetabler holds GRUPOST: the courses step stops the import.
-    TablaRetenida velmora(trabajo.path(), "GRUPOST", platform::OpenMode::Shared);
-    ASSERT_TRUE(velmora.Abierta());
-    Importar(Centro(5));
+    // Two time frames, and a chooser that cannot offer them (its file
+    // changed): the last step stops the import.
+    auto grupos = Centro(5);
+    grupos[2].registros.push_back({"JT", "Tarde", "15/09/2026", "23/06/2027"});
+    WriteFile(documentos / "centro.xml", DocumentoXml(grupos));
+    ui = InterfazGuionizada();
+    ui.archivos.push_back(documentos / "centro.xml");
+    ui.falloMarcos = "El selector de marcos horarios no encuentra marcos que elegir";
+    estado.directorios.copias = copias;
+    core::BExportarClick(estado, ui);
   }
   const auto hechas = core::ListarCopias(copias);
   ASSERT_EQ(hechas.size(), 1u);
   ASSERT_EQ(ui.Errores().size(), 1u);
   const std::string error = ui.Errores()[0];
-  EXPECT_THAT(error, HasSubstr("GRUPOST"));
-  EXPECT_THAT(error, HasSubstr("Ya se habían reconstruido: ASIGNOMT, ASIGNOMT2, PROFT, AULAT."));
-  EXPECT_THAT(error, HasSubstr("puede haber dejado vacías o incompletas: CURSOST, GRUPOST."));
+  EXPECT_THAT(error, HasSubstr("El selector de marcos horarios"));
+  EXPECT_THAT(error, HasSubstr("Ya se habían reconstruido: ASIGNOMT, ASIGNOMT2, PROFT, AULAT, "
+                               "CURSOST, GRUPOST, ASIGT."));
+  EXPECT_THAT(error, HasSubstr("puede haber dejado vacías o incompletas: DIASHORAST, "
+                               "DIASHORAST2, PERIODOS."));
   EXPECT_THAT(error, HasSubstr("en la copia " + hechas[0].string()));
   EXPECT_THAT(error, HasSubstr("«Restaurar copia…»"));
   EXPECT_THAT(error, HasSubstr("trasvelo-lote restaurar"));

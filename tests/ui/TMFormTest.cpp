@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -597,6 +600,28 @@ TEST_F(VentanaTest, ADroppedDocumentBecomesTheNextRunsFile) {
             QString::fromUtf8("ATENCIÓN - NIVELLARI.DBF No encontrado - Reinstale TRASVELO"));
 }
 
+// A file size limit for this process while the object lives, as a full
+// disk gives it: writes beyond it fail with EFBIG.
+class LimiteDeArchivos {
+ public:
+  explicit LimiteDeArchivos(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &antes_);
+    senal_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{bytes, antes_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limite);
+  }
+  ~LimiteDeArchivos() {
+    setrlimit(RLIMIT_FSIZE, &antes_);
+    std::signal(SIGXFSZ, senal_);
+  }
+  LimiteDeArchivos(const LimiteDeArchivos&) = delete;
+  LimiteDeArchivos& operator=(const LimiteDeArchivos&) = delete;
+
+ private:
+  rlimit antes_{};
+  void (*senal_)(int) = SIG_DFL;
+};
+
 // An import stopped half-way, then the window's "Restaurar copia…": asked,
 // refused while the table is in use, and then the tables of before are back.
 TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
@@ -620,7 +645,7 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
     return t.RecordCount();
   };
   test::WriteFile(documentos / "dos.xml", documento(2));
-  test::WriteFile(documentos / "cinco.xml", documento(5));
+  test::WriteFile(documentos / "muchos.xml", documento(400));
   auto importar = [&](const char* nombre, std::vector<GuionModal::Accion> despues) {
     ui::TMForm& ventana = Mostrada();
     std::vector<GuionModal::Accion> acciones{GuionModal::ElegirArchivo(documentos.path(), nombre)};
@@ -635,15 +660,14 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
   ASSERT_EQ(profesores(), 2);
   ventana_.reset();
   {
-    test::TablaRetenida velmora(trabajo_.path(), "GRUPOST", platform::OpenMode::Shared);
-    ASSERT_TRUE(velmora.Abierta());
-    auto guion = importar("cinco.xml", {GuionModal::Aceptar()});
+    // The disk fills while the teachers are written (a PROFT of some 100 KB).
+    LimiteDeArchivos limite(64 * 1024);
+    auto guion = importar("muchos.xml", {GuionModal::Aceptar()});
     ASSERT_EQ(guion->Vistos().size(), 2u);
     EXPECT_EQ(guion->Vistos()[1].icono, QMessageBox::Critical);
     EXPECT_TRUE(guion->Vistos()[1].texto.contains(QString::fromUtf8("«Restaurar copia…»")))
         << guion->Vistos()[1].texto.toStdString();
   }
-  ASSERT_EQ(profesores(), 5);
 
   // The entry is in the window's menu.
   ASSERT_EQ(ventana_->contextMenuPolicy(), Qt::ActionsContextMenu);
@@ -659,7 +683,9 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
     caja->button(QMessageBox::Yes)->click();
   };
   {
-    test::TablaRetenida velmora(trabajo_.path(), "PROFT", platform::OpenMode::Shared);
+    // A table the failed run had rebuilt, held by the timetabler.
+    test::TablaRetenida velmora(trabajo_.path(), "ASIGNOMT", platform::OpenMode::Shared);
+    ASSERT_TRUE(velmora.Abierta());
     GuionModal guion({si, GuionModal::Aceptar()});
     entrada->trigger();
     ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
@@ -667,7 +693,8 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
     EXPECT_EQ(guion.Vistos()[1].icono, QMessageBox::Critical);
     EXPECT_TRUE(guion.Vistos()[1].texto.contains("No se ha restaurado nada"));
   }
-  EXPECT_EQ(profesores(), 5);
+  const bool habia = fs::exists(trabajo_ / "PROFT.DBF");
+  const auto antes = habia ? test::ReadFile(trabajo_ / "PROFT.DBF") : std::string();
   GuionModal guion({si, GuionModal::Aceptar()});
   entrada->trigger();
   ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
@@ -675,6 +702,7 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
   EXPECT_TRUE(guion.Vistos()[1].texto.startsWith("Restaurada la copia"))
       << guion.Vistos()[1].texto.toStdString();
   EXPECT_EQ(profesores(), 2);
+  EXPECT_NE(test::ReadFile(trabajo_ / "PROFT.DBF"), antes);
 }
 
 }  // namespace
