@@ -92,10 +92,10 @@ inline void AnotarNumerado(Informe& informe, std::string_view grupo, int posicio
   informe.Anotar(
       std::string(grupo), posicion, Utf8(clave),
       std::string(que) + " " + Cita(base) + " ya estaba en uso: se numera como " + Cita(codigo),
-                 {"registro de " + std::string(grupo) + ": " + std::string(que) +
-                      " ya estaba en uso y se numera",
-                  "registros de " + std::string(grupo) + ": " + std::string(que) +
-                      " ya estaba en uso y se numera"});
+      {"registro de " + std::string(grupo) + ": " + std::string(que) +
+           " ya estaba en uso y se numera",
+       "registros de " + std::string(grupo) + ": " + std::string(que) +
+           " ya estaba en uso y se numera"});
 }
 
 // Closes a main-window table component when the step leaves, also when it
