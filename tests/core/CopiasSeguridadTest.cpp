@@ -485,31 +485,30 @@ TEST_F(CopiasTest, AHalfDoneImportSaysWhatItDidAndTheNewestCopyComesBack) {
   Importar(Centro(2));
   ASSERT_EQ(estado.resultado, 1);
   const auto antes = Bytes(trabajo.path());
-  {
-    // Two time frames, and a chooser that cannot offer them (its file
-    // changed): the last step stops the import.
-    auto grupos = Centro(5);
-    grupos[2].registros.push_back({"JT", "Tarde", "15/09/2026", "23/06/2027"});
-    WriteFile(documentos / "centro.xml", DocumentoXml(grupos));
-    ui = InterfazGuionizada();
-    ui.archivos.push_back(documentos / "centro.xml");
-    ui.falloMarcos = "El selector de marcos horarios no encuentra marcos que elegir";
-    estado.directorios.copias = copias;
-    core::BExportarClick(estado, ui);
-  }
+  // The disk fills while the teachers are written (a PROFT of some 100 KB).
+  const int hijo = RunWithFileSizeLimit(64 * 1024, [&] {
+    Importar(Centro(400));
+    const auto errores = ui.Errores();
+    if (errores.size() != 1)
+      return 2;
+    const std::string& error = errores[0];
+    std::fprintf(stderr, "%s\n", error.c_str());
+    const auto hechas = core::ListarCopias(copias);
+    for (const std::string& parte :
+         {std::string("Ya se habían reconstruido: ASIGNOMT, ASIGNOMT2."),
+          std::string("puede haber dejado vacías o incompletas: PROFT."),
+          "en la copia " + (hechas.empty() ? std::string("?") : hechas[0].string()),
+          std::string("«Restaurar copia…»"), std::string("trasvelo-lote restaurar")}) {
+      if (error.find(parte) == std::string::npos)
+        return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(hijo, 0);
   const auto hechas = core::ListarCopias(copias);
   ASSERT_EQ(hechas.size(), 1u);
-  ASSERT_EQ(ui.Errores().size(), 1u);
-  const std::string error = ui.Errores()[0];
-  EXPECT_THAT(error, HasSubstr("El selector de marcos horarios"));
-  EXPECT_THAT(error, HasSubstr("Ya se habían reconstruido: ASIGNOMT, ASIGNOMT2, PROFT, AULAT, "
-                               "CURSOST, GRUPOST, ASIGT."));
-  EXPECT_THAT(error, HasSubstr("puede haber dejado vacías o incompletas: DIASHORAST, "
-                               "DIASHORAST2, PERIODOS."));
-  EXPECT_THAT(error, HasSubstr("en la copia " + hechas[0].string()));
-  EXPECT_THAT(error, HasSubstr("«Restaurar copia…»"));
-  EXPECT_THAT(error, HasSubstr("trasvelo-lote restaurar"));
-  EXPECT_EQ(Columna("PROFT", "ABREV").size(), 5u);
+  const auto despues = Bytes(trabajo.path());
+  ASSERT_NE(despues, antes);
 
   // Answered no: nothing changes.
   ui = InterfazGuionizada();
@@ -517,17 +516,16 @@ TEST_F(CopiasTest, AHalfDoneImportSaysWhatItDidAndTheNewestCopyComesBack) {
   core::RestaurarCopiaReciente(estado, ui);
   ASSERT_EQ(ui.llamadas.size(), 1u);
   EXPECT_THAT(ui.llamadas[0], HasSubstr(hechas[0].filename().string()));
-  EXPECT_EQ(Columna("PROFT", "ABREV").size(), 5u);
+  EXPECT_EQ(Bytes(trabajo.path()), despues);
 
   // Yes, while a table is in use: refused, nothing changes.
-  const auto despues = Bytes(trabajo.path());
   {
-    TablaRetenida velmora(trabajo.path(), "PROFT", platform::OpenMode::Shared);
+    TablaRetenida velmora(trabajo.path(), "ASIGNOMT", platform::OpenMode::Shared);
     ASSERT_TRUE(velmora.Abierta());
     ui = InterfazGuionizada();
     ui.respuestas = {true};
     core::RestaurarCopiaReciente(estado, ui);
-    EXPECT_THAT(ui.Errores(), ElementsAre(AllOf(HasSubstr("PROFT"), HasSubstr("Cierre Velmora"),
+    EXPECT_THAT(ui.Errores(), ElementsAre(AllOf(HasSubstr("ASIGNOMT"), HasSubstr("Cierre Velmora"),
                                                 HasSubstr("No se ha restaurado nada"))));
     EXPECT_EQ(Bytes(trabajo.path()), despues);
   }
