@@ -419,7 +419,8 @@ TEST_F(InformeExportacionTest, ControlCharactersAreLeftOutOfTheDocumentAndNoted)
     soluc.Post();
   }
   core::BImportarClick(estado, ui);
-  ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado"}) << ui.Errores()[0];
+  ASSERT_EQ(ui.Mensajes().size(), 1u) << ui.Errores()[0];
+  ASSERT_EQ(ui.Mensajes()[0].rfind("Proceso finalizado", 0), 0u) << ui.Mensajes()[0];
   std::vector<std::string> lineas;
   for (const auto& aviso : ui.informes.at(0).Avisos())
     lineas.push_back(core::Informe::Linea(aviso));

@@ -93,7 +93,11 @@ TEST(InformeVentana, TheFinalMessageCountsTheNoticesAndTheReportOpensInItsOwnWin
                           registros.push_back(arbol->topLevelItem(i)->child(j)->text(0).toInt());
                         }
                       }
+                      // Returns once the save dialog below has been answered.
                       ventana->findChild<QPushButton*>("Guardar")->click();
+                      ventana->findChild<QPushButton*>("Copiar")->click();
+                      copiado = QGuiApplication::clipboard()->text();
+                      ventana->reject();
                     },
                     [&](QWidget* w) {
                       auto* dialogo = qobject_cast<QFileDialog*>(w);
@@ -106,13 +110,6 @@ TEST(InformeVentana, TheFinalMessageCountsTheNoticesAndTheReportOpensInItsOwnWin
                       campo->clear();
                       QTest::keyClicks(campo, "guardado");
                       QTest::keyClick(campo, Qt::Key_Return);
-                    },
-                    [&](QWidget* w) {
-                      auto* ventana = qobject_cast<ui::VentanaInforme*>(w);
-                      ASSERT_NE(ventana, nullptr);
-                      ventana->findChild<QPushButton*>("Copiar")->click();
-                      copiado = QGuiApplication::clipboard()->text();
-                      ventana->reject();
                     }});
   ui::TMForm ventana(estado, {}, ayuda);
   ventana.Iniciar();
