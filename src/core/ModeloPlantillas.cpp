@@ -22,7 +22,7 @@ void ModeloPlantillas::Cargar(const platform::XmlDocument& documento,
     // choice here could name frames that the run does not hold.
     throw platform::Error(
         "El selector de marcos horarios no encuentra marcos que elegir en " + archivo.string() +
-            (documento.DocumentElement() ? std::string(".") : " (" + documento.LoadError() + ")."),
+            (documento.DocumentElement() ? std::string(".") : " (" + documento.LoadReason() + ")."),
         platform::ErrorPlace{archivo.string(), {}, -1, {}});
   }
   lineas_.clear();
