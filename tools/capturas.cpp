@@ -50,7 +50,8 @@ class Guion : public core::InterfazUsuario {
     std::fprintf(stderr, "Error: %s\n", texto.c_str());
   }
   void CursorEspera(bool) override {}
-  core::EleccionMarcos ElegirMarcos(const fs::path&, size_t) override {
+  core::EleccionMarcos ElegirMarcos(const platform::XmlDocument&, const fs::path&,
+                                    size_t) override {
     return {true, "JM        JT        "};
   }
   void DesactivarBotones() override {}
@@ -147,7 +148,9 @@ int main(int argc, char** argv) {
 <grupo_datos><dato>4</dato><dato>16:00-16:55</dato><dato>960</dato><dato>1015</dato><dato>JT</dato></grupo_datos>
 </grupo_datos></BLOQUE_DATOS></SERVICIO>
 )");
-  ui::TPlantillas marcos(cinco, ayuda, nullptr, 5);
+  platform::XmlDocument documentoCinco;
+  documentoCinco.Load(cinco);
+  ui::TPlantillas marcos(documentoCinco, cinco, ayuda, nullptr, 5);
   marcos.show();
   QTest::qWait(200);
   if (auto* lista = marcos.findChild<QListWidget*>("ListBox2"); lista && lista->count() > 0) {
