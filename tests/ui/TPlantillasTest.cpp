@@ -523,7 +523,7 @@ TEST_F(ImportacionConMarcosTest, TheChooserKeepsToTheRunsDocumentWhenTheFileChan
   ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
   EXPECT_EQ(ofrecidos, (QStringList{"JM", "JT", "NOCTURNO_LARGO"}));
   ASSERT_EQ(guion.Vistos().size(), 3u);
-  EXPECT_EQ(guion.Vistos()[2].texto, QString("Proceso finalizado"));
+  EXPECT_EQ(guion.Vistos()[2].texto, QString::fromUtf8("Proceso finalizado — 2 avisos"));
   EXPECT_EQ(estado_.resultado, 1);
   EXPECT_EQ(Filas("DIASHORAST.DBF"), 7);
   EXPECT_EQ(Filas("PERIODOS.DBF"), 1);
