@@ -81,7 +81,9 @@ std::string TextoParaXml(const Table& tabla, std::string_view campo, Informe& in
   informe.Anotar(nombre, static_cast<int>(tabla.RecordNumber()), std::string(),
                  std::string(campo) + " " + Citar(platform::Cp1252ToUtf8(valor)) +
                      " lleva caracteres de control, que un documento XML no admite: se escribe " +
-                     Citar(platform::Cp1252ToUtf8(escrito)));
+                     Citar(platform::Cp1252ToUtf8(escrito)),
+                 {"valor de " + nombre + " con caracteres de control: se escribe sin ellos",
+                  "valores de " + nombre + " con caracteres de control: se escriben sin ellos"});
   return escrito;
 }
 

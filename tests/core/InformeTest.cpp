@@ -431,6 +431,10 @@ TEST_F(InformeExportacionTest, ControlCharactersAreLeftOutOfTheDocumentAndNoted)
                           "que un documento XML no admite: se escribe '48\\x09'",
                           "PROFT, registro 2, clave 'GLA': el profesor no tiene entradas en SOLUC "
                           "(con DIA distinto de 0): se exporta sin actividades"));
+  // Both values make one group of their kind, apart from the teacher's.
+  EXPECT_EQ(ui.informes.at(0).Resumen(),
+            "2 valores de SOLUC con caracteres de control: se escriben sin ellos\n"
+            "1 profesor de PROFT sin entradas en SOLUC: se exporta sin actividades\n");
   platform::XmlDocument escrito;
   ASSERT_TRUE(escrito.Load(Salida()));
   EXPECT_EQ(escrito.SelectSingleNode("//dato[@nombre_dato='X_DEPENDENCIA']").Text(), "A1XYZ");
