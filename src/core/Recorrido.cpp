@@ -33,10 +33,10 @@ bool ElegirDocumento(EstadoPrograma& estado, InterfazUsuario& ui, const std::str
 
 bool SoltarArchivo(EstadoPrograma& estado, const std::filesystem::path& archivo) {
   const std::string extension = platform::LowerAscii(archivo.extension().string());
-  std::error_code ec;
-  if (extension != ".xml" || !std::filesystem::is_regular_file(archivo, ec)) {
+  if (extension != ".xml" || platform::NotARegularFile(archivo)) {
     return false;
   }
+  std::error_code ec;
   estado.ArchivoXML = std::filesystem::absolute(archivo, ec);
   return !ec;
 }
