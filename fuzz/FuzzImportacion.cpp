@@ -57,10 +57,38 @@ class Usuario : public core::InterfazUsuario {
   int elecciones_ = 0;
 };
 
-// Folders of this process, in memory where the system has a RAM disk.
+// The folder of this process's folders, in memory where the system has a RAM
+// disk. A new one each run: process ids come back (under Wine each prefix
+// counts them from a few hundred), and a folder left by an earlier run would
+// mix its tables into this one. Removed when the process ends normally.
+class Raiz {
+ public:
+  Raiz() {
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const std::string prefijo = "trasvelo-fuzz-" + std::to_string(::getpid()) + "-";
+    for (int n = 0; n < 1000 && path_.empty(); ++n) {
+      if (fs::create_directory(base / (prefijo + std::to_string(n))))
+        path_ = base / (prefijo + std::to_string(n));
+    }
+    if (path_.empty())
+      Fault("no folder of its own could be made in", base.string());
+  }
+  ~Raiz() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  Raiz(const Raiz&) = delete;
+  Raiz& operator=(const Raiz&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A folder of this process.
 fs::path Carpeta(const char* nombre) {
-  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  const fs::path dir = base / ("trasvelo-fuzz-" + std::to_string(::getpid())) / nombre;
+  static const Raiz raiz;
+  const fs::path dir = raiz.path() / nombre;
   fs::create_directories(dir);
   return dir;
 }
@@ -90,11 +118,8 @@ void ExerciseImport(const uint8_t* data, size_t size, const fs::path& niveles) {
   static const fs::path trabajo = Carpeta("trabajo");
   static const fs::path programa = [&] {
     const fs::path dir = Carpeta("programa");
-    // The folder may be an earlier process's with the same id (Wine hands
-    // out the same few ids in every prefix). Removed first rather than
-    // overwritten: libstdc++ for Windows takes any existing target for the
-    // source itself and refuses to overwrite it.
-    fs::remove(dir / "NIVELLARI.dbf");
+    // Into a new folder: libstdc++ for Windows takes any existing target
+    // for the source itself and refuses to overwrite it.
     fs::copy_file(niveles, dir / "NIVELLARI.dbf");
     return dir;
   }();
