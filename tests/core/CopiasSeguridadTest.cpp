@@ -281,7 +281,8 @@ TEST_F(CopiasTest, RestoringRefusesWhileATableIsInUseAndChangesNothing) {
 // a table's name refuses the whole copy, naming the file.
 TEST_F(CopiasTest, RestoringRefusesABadCopyWholeNamingTheFile) {
 #ifdef _WIN32
-  GTEST_SKIP() << "Windows no tiene tuberías (FIFO) ni dispositivos con nombre como /dev/zero, y sus enlaces simbólicos piden privilegios";
+  GTEST_SKIP() << "Windows no tiene tuberías (FIFO) ni dispositivos con nombre como /dev/zero, y "
+                  "sus enlaces simbólicos piden privilegios";
 #else
   Importar(Centro(2));
   Importar(Centro(5));
