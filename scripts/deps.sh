@@ -7,6 +7,9 @@
 #             table, demo tools) and running it
 #   pruebas   the tests, the Debian package check, fuzzing and benchmarks,
 #             on top of programa
+#   windows   cross-building the Windows executables (mingw-w64), the
+#             sources of the libraries built for them, Wine to run them,
+#             NSIS for the installer
 set -euo pipefail
 
 declare -A sets=(
@@ -19,8 +22,13 @@ declare -A sets=(
     python3 python3-dbfread fp-compiler fp-units-db fp-units-fcl
     dpkg-dev file
     xvfb xdotool openbox x11-utils"
+  [windows]="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev
+    wine wine64
+    nsis
+    dpkg-dev googletest libxml2"
 )
-order=(programa pruebas)
+order=(programa pruebas windows)
 
 (($#)) || set -- "${order[@]}"
 packages=()

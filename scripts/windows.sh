@@ -15,27 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev
-  wine wine64
-  nsis
-  dpkg-dev googletest libxml2
-)
-
-scripts/deps.sh
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The Linux build's packages (its batch command is compared with the
+# Windows one), then the cross-compiler, the libraries' sources, Wine and NSIS.
+scripts/deps.sh programa pruebas windows
 
 build=${TRASVELO_WINDOWS_BUILD:-build/windows}
 deps=${TRASVELO_WINDOWS_DEPS:-build/deps-windows}

@@ -34,22 +34,6 @@ int Fd(intptr_t handle) {
 
 }  // namespace
 
-LockedFile::~LockedFile() {
-  Close();
-}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), writable_(other.writable_) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, -1);
-    writable_ = other.writable_;
-  }
-  return *this;
-}
-
 FileStatus LockedFile::Open(const std::filesystem::path& file, FileUse use, bool readOnlyAllowed) {
   Close();
   OpenedFile opened = OpenRegularFile(file, O_RDWR);

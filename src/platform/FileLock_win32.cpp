@@ -24,22 +24,6 @@ HANDLE OpenShared(const std::filesystem::path& file, DWORD access, DWORD share) 
 
 }  // namespace
 
-LockedFile::~LockedFile() {
-  Close();
-}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), writable_(other.writable_) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = std::exchange(other.handle_, -1);
-    writable_ = other.writable_;
-  }
-  return *this;
-}
-
 FileStatus LockedFile::Open(const std::filesystem::path& file, FileUse use, bool readOnlyAllowed) {
   Close();
   // No whole-file LockFileEx: on Windows it would make even our own other

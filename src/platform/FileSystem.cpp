@@ -2,7 +2,33 @@
 
 #include <cstdio>
 
+#include <utility>
+
 namespace trasvelo::platform {
+
+FolderLock FolderLock::TryTake(const fs::path& file) {
+  return Open(file, /*wait=*/false);
+}
+
+FolderLock FolderLock::Take(const fs::path& file) {
+  return Open(file, /*wait=*/true);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), taken_(std::exchange(other.taken_, false)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, -1);
+    taken_ = std::exchange(other.taken_, false);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  Release();
+}
 
 HeldFile HeldFile::Hold(const fs::path& file) {
   HeldFile held;

@@ -43,7 +43,8 @@ class FolderLock {
 
  private:
   static FolderLock Open(const fs::path& file, bool wait);
-  intptr_t handle_ = -1;  // a descriptor, or a Windows handle
+  void Release() noexcept;  // closes the handle, if any: the lock goes with it
+  intptr_t handle_ = -1;    // a descriptor, or a Windows handle
   bool taken_ = false;
 };
 

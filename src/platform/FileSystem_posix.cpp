@@ -51,14 +51,6 @@ Entry FromStat(std::string name, const fs::path& path, const struct stat& st) {
 
 }  // namespace
 
-FolderLock FolderLock::TryTake(const fs::path& file) {
-  return Open(file, /*wait=*/false);
-}
-
-FolderLock FolderLock::Take(const fs::path& file) {
-  return Open(file, /*wait=*/true);
-}
-
 FolderLock FolderLock::Open(const fs::path& file, bool wait) {
   FolderLock lock;
   lock.handle_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -88,22 +80,10 @@ FolderLock FolderLock::Open(const fs::path& file, bool wait) {
   return lock;
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), taken_(std::exchange(other.taken_, false)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0)
-      ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, -1);
-    taken_ = std::exchange(other.taken_, false);
-  }
-  return *this;
-}
-
-FolderLock::~FolderLock() {
+void FolderLock::Release() noexcept {
   if (handle_ >= 0)
     ::close(static_cast<int>(handle_));  // the lock goes with the last descriptor of the open file
+  handle_ = -1;
 }
 
 Entry Inspect(const fs::path& path) {

@@ -44,14 +44,6 @@ Entry FromStatus(std::string name, const fs::file_status& status, uintmax_t size
 
 }  // namespace
 
-FolderLock FolderLock::TryTake(const fs::path& file) {
-  return Open(file, /*wait=*/false);
-}
-
-FolderLock FolderLock::Take(const fs::path& file) {
-  return Open(file, /*wait=*/true);
-}
-
 // The lock is the lock file open for this program alone: another open of it
 // meets a sharing violation until this one is closed, however the process
 // ends.
@@ -84,22 +76,10 @@ FolderLock FolderLock::Open(const fs::path& file, bool wait) {
   }
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), taken_(std::exchange(other.taken_, false)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != -1)
-      CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = std::exchange(other.handle_, -1);
-    taken_ = std::exchange(other.taken_, false);
-  }
-  return *this;
-}
-
-FolderLock::~FolderLock() {
+void FolderLock::Release() noexcept {
   if (handle_ != -1)
     CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
 }
 
 Entry Inspect(const fs::path& path) {
