@@ -26,7 +26,8 @@ declare -A sets=(
     mingw-w64-x86-64-dev
     wine wine64
     nsis
-    dpkg-dev googletest libxml2"
+    dpkg-dev googletest libxml2
+    librsvg2-bin icoutils"
 )
 order=(programa pruebas windows)
 

@@ -6,7 +6,8 @@
 #   2. builds the libraries for Windows from Debian's own sources, once, into a
 #      cache keyed by their versions (build/deps-windows);
 #   3. cross-builds into build/windows/, the installer
-#      Trasvelo-<version>-setup.exe included, and runs ctest there under wine64.
+#      Trasvelo-<version>-setup.exe included, and runs ctest there under wine64,
+#      on a private X server (Xvfb) for the tests that open windows.
 # Arguments are passed to ctest. TRASVELO_WINDOWS_BUILD and
 # TRASVELO_WINDOWS_DEPS move the build and the cache; TRASVELO_WINDOWS_TYPE
 # is its CMake build type (Debug unless given; Release for an installer to
@@ -84,6 +85,20 @@ EOF
   touch "$prefix/.completo"
   echo "Windows libraries built in $((SECONDS - started)) s into $prefix"
 fi
+
+# A private X server for the whole run: the window program's tests open
+# windows, and none should appear on the user's screen. Wine's services
+# below start on it too.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || { echo "windows.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$display_file")"
 
 # One Wine prefix for the whole test run, made once.
 export WINEPREFIX=$build/wine

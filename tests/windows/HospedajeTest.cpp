@@ -1,0 +1,307 @@
+// The window program as the timetabling program starts it: with a direction
+// and the handle of one of the host's windows, on the Windows API (under
+// Wine on Linux, on a private X server). The driver works the program's
+// windows by their class and control identifiers.
+//
+// Under Wine a window embedded into another process's window is parented,
+// sized and takes input, but is never painted: these tests check what the
+// system reports (parent, styles, size and place, owners of the dialogs)
+// and the runs' results, not pixels.
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/CopiasSeguridad.h"
+#include "core/Mensajes.h"
+#include "platform/Paths.h"
+#include "support/TableDump.h"
+#include "support/TempDir.h"
+#include "ui/win32/Comun.h"
+#include "ui/win32/Identificadores.h"
+#include "windows/Conductor.h"
+
+namespace trasvelo::test {
+namespace {
+
+using namespace win32;
+namespace fs = std::filesystem;
+
+std::wstring W(const char* utf8) {
+  return ui::win32::Ancho(utf8);
+}
+
+const std::wstring kTituloArchivo = L"Archivo XML";
+const std::wstring kTituloCaja = L"Trasvelo";
+
+// One program directory for the suite: a copy of the program with the level
+// table, so that Velmora.ini lands there and nowhere else.
+class Hospedaje : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    carpeta_ = new TempDir();
+    const fs::path bin = platform::ProgramDirectory();
+    fs::copy_file(bin / "trasvelo.exe", carpeta_->path() / "trasvelo.exe");
+    fs::copy_file(bin / "NIVELLARI.dbf", carpeta_->path() / "NIVELLARI.dbf");
+  }
+  static void TearDownTestSuite() {
+    delete carpeta_;
+    carpeta_ = nullptr;
+  }
+  void SetUp() override {
+    fs::remove(Ini());
+    fs::remove(carpeta_->path() / "RACIMA.chm");
+  }
+
+  static fs::path Exe() { return carpeta_->path() / "trasvelo.exe"; }
+  static fs::path Ini() { return carpeta_->path() / "Velmora.ini"; }
+
+  // The main window inside the host, once the program has put it there.
+  static HWND Incrustada(const Anfitrion& anfitrion) {
+    HWND ventana = nullptr;
+    Esperar([&] {
+      ventana = FindWindowExW(anfitrion.Ventana(), nullptr, CLASE_TMFORM, nullptr);
+      return ventana != nullptr && IsWindowVisible(ventana);
+    });
+    return ventana;
+  }
+
+  // Dismisses the next message box of `programa` and returns its text.
+  static std::wstring Aceptar(const Programa& programa, HWND* propietario = nullptr) {
+    HWND caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str());
+    if (!caja) {
+      return L"(no message box)";
+    }
+    const std::wstring texto = TextoCaja(caja);
+    if (propietario) {
+      *propietario = GetWindow(caja, GW_OWNER);
+    }
+    PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    Esperar([&] { return !IsWindow(caja); }, 5s);
+    return texto;
+  }
+
+  static TempDir* carpeta_;
+};
+
+TempDir* Hospedaje::carpeta_ = nullptr;
+
+// The window's place, styles and dialogs while hosted, and the report of a
+// run that found no file: the host reads -1.
+TEST_F(Hospedaje, CancelledFileDialogReportsMinusOne) {
+  Anfitrion anfitrion;
+  Programa programa(Exe(), {L"exportar", anfitrion.Hexadecimal(true)});
+
+  HWND ventana = Incrustada(anfitrion);
+  ASSERT_NE(ventana, nullptr) << "the main window is not a child of the host";
+  EXPECT_EQ(GetParent(ventana), anfitrion.Ventana());
+  const LONG_PTR estilo = GetWindowLongPtrW(ventana, GWL_STYLE);
+  EXPECT_TRUE(estilo & WS_CHILD);
+  EXPECT_FALSE(estilo & (WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_DLGFRAME | WS_BORDER));
+  EXPECT_FALSE(GetWindowLongPtrW(ventana, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  const SIZE cliente = TamanoCliente(ventana);
+  EXPECT_EQ(cliente.cx, 632);
+  EXPECT_EQ(cliente.cy, 266);
+  // Centred in the host's 800 x 480 client area.
+  const POINT lugar = PosicionEnPadre(ventana);
+  EXPECT_EQ(lugar.x, 84);
+  EXPECT_EQ(lugar.y, 107);
+
+  HWND dialogo = EsperarVentana(programa.Id(), L"#32770", kTituloArchivo.c_str());
+  ASSERT_NE(dialogo, nullptr) << "the file dialog did not appear";
+  // Owned by the host's window, so that it stays in front of it.
+  EXPECT_EQ(GetWindow(dialogo, GW_OWNER), anfitrion.Ventana());
+  PostMessageW(dialogo, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+
+  HWND propietario = nullptr;
+  EXPECT_EQ(Aceptar(programa, &propietario), W(core::mensajes::kNoExisteArchivo));
+  EXPECT_EQ(propietario, anfitrion.Ventana());
+  ASSERT_TRUE(programa.Terminado(20s)) << "the program did not close";
+  EXPECT_EQ(programa.CodigoSalida(), 0u);
+  EXPECT_EQ(Transformado(Ini()), -1);
+}
+
+// Start-ups that start no run, closed with the Salir button: where the
+// window goes and what the host reads. The host handle is written as the
+// case says (hexadecimal in either case; not hexadecimal; no window).
+TEST_F(Hospedaje, StartUpsWithoutARun) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::wstring> argumentos;  // {HWND}: the host's handle
+    bool cajaError;                        // the conversion error first
+    bool incrustada;
+    std::optional<int> informe;
+  };
+  const std::vector<Caso> casos = {
+      {"unknown word, lower-case handle", {L"xyz", L"{hwnd}"}, false, true, 0},
+      {"no window has the handle", {L"xyz", L"7FFFFFF0"}, false, false, 0},
+      {"handle not hexadecimal", {L"xyz", L"0x1G"}, true, false, std::nullopt},
+      {"three arguments", {L"exportar", L"{HWND}", L"otro"}, false, false, std::nullopt},
+      {"no arguments", {}, false, false, std::nullopt},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fs::remove(Ini());
+    Anfitrion anfitrion;
+    std::vector<std::wstring> argumentos;
+    for (const std::wstring& a : caso.argumentos) {
+      argumentos.push_back(a == L"{hwnd}"   ? anfitrion.Hexadecimal(false)
+                           : a == L"{HWND}" ? anfitrion.Hexadecimal(true)
+                                            : a);
+    }
+    Programa programa(Exe(), argumentos);
+    if (caso.cajaError) {
+      HWND caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str());
+      ASSERT_NE(caja, nullptr) << "no error box";
+      PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    HWND ventana = nullptr;
+    if (caso.incrustada) {
+      ventana = Incrustada(anfitrion);
+      ASSERT_NE(ventana, nullptr);
+      // It follows the host's size.
+      anfitrion.CambiarTamanoCliente(1000, 600);
+      EXPECT_TRUE(Esperar(
+          [&] {
+            const POINT p = PosicionEnPadre(ventana);
+            return p.x == 184 && p.y == 167;
+          },
+          5s))
+          << "at " << PosicionEnPadre(ventana).x << "," << PosicionEnPadre(ventana).y;
+    } else {
+      ventana = EsperarVentana(programa.Id(), CLASE_TMFORM,
+                               W("Exportar e importar datos entre Velmora y Racima").c_str());
+      ASSERT_NE(ventana, nullptr);
+      EXPECT_EQ(GetParent(ventana), nullptr);
+      EXPECT_TRUE(GetWindowLongPtrW(ventana, GWL_STYLE) & WS_CAPTION);
+      EXPECT_EQ(FindWindowExW(anfitrion.Ventana(), nullptr, CLASE_TMFORM, nullptr), nullptr);
+    }
+    Sleep(300);
+    EXPECT_EQ(EsperarVentana(programa.Id(), L"#32770", kTituloArchivo.c_str(), 0ms), nullptr)
+        << "a run started";
+    Pulsar(ventana, ID_BCLOSE);
+    ASSERT_TRUE(programa.Terminado(20s)) << "the program did not close";
+    EXPECT_EQ(programa.CodigoSalida(), 0u);
+    EXPECT_EQ(Transformado(Ini()), caso.informe);
+  }
+}
+
+// The sample school imported through the chooser: an empty choice is
+// refused and a fresh chooser follows; both frames chosen, the run
+// completes, the window closes by itself, the host reads 1 and the ten
+// working tables hold the reviewed contents.
+TEST_F(Hospedaje, ImportOfTheSampleReportsOne) {
+  TempDir datos;
+  fs::copy_file(SourceDir() / "data/muestra/centro.xml", datos / "centro.xml");
+  fs::create_directories(platform::WorkingDirectory());
+  Anfitrion anfitrion;
+  Programa programa(Exe(), {L"EXPORTAR", anfitrion.Hexadecimal(false)});
+
+  HWND dialogo = EsperarVentana(programa.Id(), L"#32770", kTituloArchivo.c_str());
+  ASSERT_NE(dialogo, nullptr);
+  ElegirEnDialogoArchivo(dialogo, datos / "centro.xml");
+
+  const std::wstring tituloPlantillas = W("Planillas, Marcos o Jornadas Horarias");
+  HWND plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, tituloPlantillas.c_str(), 60s);
+  ASSERT_NE(plantillas, nullptr) << "the chooser did not appear";
+  EXPECT_EQ(GetWindow(plantillas, GW_OWNER), anfitrion.Ventana());
+  HWND marcos = GetDlgItem(plantillas, ID_LISTBOX2);
+  ASSERT_TRUE(Esperar([&] { return SendMessageW(marcos, LB_GETCOUNT, 0, 0) == 2; }));
+  EXPECT_TRUE(GetWindowLongPtrW(marcos, GWL_STYLE) & LBS_EXTENDEDSEL);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(plantillas, ID_COMBOBOXPLANTILLA)));
+  // The first frame is on show.
+  EXPECT_NE(Texto(GetDlgItem(plantillas, ID_LABELNOMBRE)), L"-");
+  EXPECT_GT(SendMessageW(GetDlgItem(plantillas, ID_LISTBOX1), LB_GETCOUNT, 0, 0), 0);
+
+  Pulsar(plantillas, ID_BITBTNCONTINUAR);
+  EXPECT_EQ(Aceptar(programa), W(core::mensajes::kNingunMarco));
+
+  // A fresh chooser: both frames, the second one pointed at last. A window
+  // activated again refills its list, so the choice is made again until it
+  // holds when the button is pressed.
+  bool elegido = false;
+  for (int intento = 0; intento < 3 && !elegido; ++intento) {
+    ASSERT_TRUE(Esperar([&] { return !IsWindow(plantillas); }, 10s));
+    plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, tituloPlantillas.c_str());
+    ASSERT_NE(plantillas, nullptr) << "no fresh chooser";
+    marcos = GetDlgItem(plantillas, ID_LISTBOX2);
+    ASSERT_TRUE(Esperar([&] { return SendMessageW(marcos, LB_GETCOUNT, 0, 0) == 2; }));
+    Sleep(300);
+    SendMessageW(marcos, LB_SETSEL, TRUE, 0);
+    SendMessageW(marcos, LB_SETSEL, TRUE, 1);
+    PostMessageW(plantillas, WM_COMMAND, MAKEWPARAM(ID_LISTBOX2, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(marcos));
+    Pulsar(plantillas, ID_BITBTNCONTINUAR);
+    HWND caja = nullptr;
+    HWND informe = nullptr;
+    ASSERT_TRUE(Esperar(
+        [&] {
+          caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
+          informe = EsperarVentana(programa.Id(), CLASE_INFORME, nullptr, 0ms);
+          return caja || informe;
+        },
+        120s))
+        << "no message after the choice";
+    if (informe) {
+      EXPECT_EQ(Texto(GetDlgItem(informe, ID_INFORME_MENSAJE)),
+                W(core::mensajes::kProcesoFinalizado));
+      Pulsar(informe, ID_INFORME_ACEPTAR);
+      elegido = true;
+    } else {
+      const std::wstring texto = TextoCaja(caja);
+      PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      elegido = texto == W(core::mensajes::kProcesoFinalizado);
+      ASSERT_TRUE(elegido || texto == W(core::mensajes::kNingunMarco)) << ui::win32::Utf8(texto);
+    }
+  }
+  ASSERT_TRUE(elegido);
+  ASSERT_TRUE(programa.Terminado(20s)) << "the window did not close after the run";
+  EXPECT_EQ(programa.CodigoSalida(), 0u);
+  EXPECT_EQ(Transformado(Ini()), 1);
+
+  const fs::path trabajo = platform::WorkingDirectory();
+  for (const std::string tabla : {"ASIGNOMT", "ASIGNOMT2", "ASIGT", "AULAT", "CURSOST", "GRUPOST",
+                                  "PROFT", "DIASHORAST2", "ambos/DIASHORAST", "ambos/PERIODOS"}) {
+    const std::string nombre = fs::path(tabla).filename().string();
+    EXPECT_TRUE(IgualAlArchivo(VolcarTabla(trabajo, nombre),
+                               SourceDir() / "tests/data/expected" / (tabla + ".txt")))
+        << tabla;
+  }
+}
+
+// The host window destroyed while the chooser is open: the program ends by
+// itself, reports what it had (0), and the working tables stay as they
+// were, since the frames are chosen before any table is touched.
+TEST_F(Hospedaje, HostDestroyedUnderTheChooserEndsTheProgram) {
+  TempDir datos;
+  fs::copy_file(SourceDir() / "data/muestra/centro.xml", datos / "centro.xml");
+  const fs::path trabajo = platform::WorkingDirectory();
+  fs::create_directories(trabajo);
+  // The working folder without the lock file of the runs, which stays.
+  const auto tablas = [&] {
+    Instantanea foto = Fotografiar(trabajo);
+    foto.erase(core::kArchivoReserva);
+    return foto;
+  };
+  const Instantanea antes = tablas();
+  Anfitrion anfitrion;
+  Programa programa(Exe(), {L"exportar", anfitrion.Hexadecimal(true)});
+
+  HWND dialogo = EsperarVentana(programa.Id(), L"#32770", kTituloArchivo.c_str());
+  ASSERT_NE(dialogo, nullptr);
+  ElegirEnDialogoArchivo(dialogo, datos / "centro.xml");
+  HWND plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, nullptr, 60s);
+  ASSERT_NE(plantillas, nullptr) << "the chooser did not appear";
+
+  anfitrion.Destruir();
+  EXPECT_TRUE(programa.Terminado(10s)) << "the program still runs after its host went";
+  EXPECT_EQ(Transformado(Ini()), 0);
+  EXPECT_EQ(tablas(), antes);
+}
+
+}  // namespace
+}  // namespace trasvelo::test
