@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -301,6 +302,44 @@ TEST_F(Hospedaje, HostDestroyedUnderTheChooserEndsTheProgram) {
   EXPECT_TRUE(programa.Terminado(10s)) << "the program still runs after its host went";
   EXPECT_EQ(Transformado(Ini()), 0);
   EXPECT_EQ(tablas(), antes);
+}
+
+// Help from the help button and from F1 on a button without the help file
+// beside the program: a message names the missing file each time; with the
+// file, F1 opens the system's viewer (which Wine shows without its pages).
+// The program carries on either way and closes as usual.
+TEST_F(Hospedaje, HelpOpensTheViewerOrSaysTheFileIsMissing) {
+  for (const bool conArchivo : {false, true}) {
+    SCOPED_TRACE(conArchivo ? "with RACIMA.chm" : "without RACIMA.chm");
+    fs::remove(carpeta_->path() / "RACIMA.chm");
+    if (conArchivo) {
+      fs::copy_file(platform::ProgramDirectory() / "RACIMA.chm", carpeta_->path() / "RACIMA.chm");
+    }
+    Programa programa(Exe(), {});
+    HWND ventana = EsperarVentana(programa.Id(), CLASE_TMFORM, nullptr);
+    ASSERT_NE(ventana, nullptr);
+    const std::vector<std::function<void()>> peticiones = {
+        [&] { Pulsar(ventana, ID_BUTTON1); },
+        [&] { PostMessageW(GetDlgItem(ventana, ID_BCLOSE), WM_KEYDOWN, VK_F1, 0); },
+    };
+    for (size_t i = conArchivo ? 1 : 0; i < peticiones.size(); ++i) {
+      peticiones[i]();
+      if (conArchivo) {
+        HWND visor = EsperarVentana(programa.Id(), L"HH Parent", L"Ayuda de Trasvelo");
+        ASSERT_NE(visor, nullptr) << "the help viewer did not open";
+        PostMessageW(visor, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(Esperar([&] { return !IsWindow(visor); }, 10s));
+      } else {
+        const std::wstring texto = Aceptar(programa);
+        EXPECT_NE(texto.find(L"RACIMA.chm"), std::wstring::npos) << ui::win32::Utf8(texto);
+      }
+    }
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(ventana, ID_BEXPORTAR)));
+    Pulsar(ventana, ID_BCLOSE);
+    ASSERT_TRUE(programa.Terminado(20s)) << "the program did not close";
+    EXPECT_EQ(programa.CodigoSalida(), 0u);
+    EXPECT_EQ(Transformado(Ini()), std::nullopt);
+  }
 }
 
 }  // namespace

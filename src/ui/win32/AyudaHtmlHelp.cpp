@@ -37,8 +37,9 @@ void AyudaHtmlHelp::Fallo(const std::wstring& ruta, DWORD error) {
   }
   mensaje = L"No se puede abrir la ayuda " + ruta + L":\r\n" +
             (mensaje.empty() ? L"error " + std::to_wstring(error) : mensaje);
-  MessageBoxW(IsWindow(propietario_) ? propietario_ : nullptr, mensaje.c_str(),
-              Ancho(core::ventanas::kTituloAplicacion).c_str(), MB_OK | MB_ICONERROR);
+  // Owned by the program's window that asked for help.
+  MessageBoxW(GetActiveWindow(), mensaje.c_str(), Ancho(core::ventanas::kTituloAplicacion).c_str(),
+              MB_OK | MB_ICONERROR);
 }
 
 bool AyudaHtmlHelp::Preparar(const std::string& archivo, std::wstring& ruta) {
@@ -70,14 +71,14 @@ bool AyudaHtmlHelp::Preparar(const std::string& archivo, std::wstring& ruta) {
 void AyudaHtmlHelp::AbrirIndiceAyuda(const std::string& archivo) {
   std::wstring ruta;
   if (Preparar(archivo, ruta)) {
-    htmlHelp_(propietario_, ruta.c_str(), HH_DISPLAY_TOC, 0);
+    htmlHelp_(GetActiveWindow(), ruta.c_str(), HH_DISPLAY_TOC, 0);
   }
 }
 
 void AyudaHtmlHelp::AbrirTemaAyuda(const std::string& archivo, int tema) {
   std::wstring ruta;
   if (Preparar(archivo, ruta)) {
-    htmlHelp_(propietario_, ruta.c_str(), HH_HELP_CONTEXT, static_cast<DWORD_PTR>(tema));
+    htmlHelp_(GetActiveWindow(), ruta.c_str(), HH_HELP_CONTEXT, static_cast<DWORD_PTR>(tema));
   }
 }
 
