@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the Windows window program for the help pages, taken under
-# Wine on a private X server: the main window and the time-frame chooser,
-# into help/imagenes/ventana_principal_windows.png and marcos_windows.png.
-# Wine draws the windows' frames itself (no window manager), as Windows
-# does. Needs the Windows build (scripts/windows.sh) in build/windows or
+# Wine on a private X server: the client areas of the main window and of the
+# time-frame chooser, into help/imagenes/ventana_principal_windows.png and
+# marcos_windows.png. Needs the Windows build (scripts/windows.sh) in build/windows or
 # TRASVELO_WINDOWS_BUILD.
 #   tools/capturas_windows.sh
 set -euo pipefail
@@ -27,12 +26,11 @@ for _ in $(seq 100); do
 done
 export DISPLAY=":$(head -n 1 "$tmp/display")"
 
-# A prefix of its own, whose windows Wine decorates.
+# A prefix of its own.
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 wineboot -i >/dev/null 2>&1 || true
-wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
-"$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 wineserver -w
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 cp "$root/data/muestra/centro.xml" "$tmp/centro.xml"
 "$wine64" "$build/bin/capturas_ventanas.exe" "Z:${tmp//\//\\}\\centro.xml" "Z:${tmp//\//\\}"

@@ -1,6 +1,6 @@
 // Pictures of the window program for the help pages: the main window on its
 // own, and the time-frame chooser over the sample school, each written as a
-// 24-bit BMP of the window with its frame as the screen shows it.
+// 24-bit BMP of the window's client area as the screen shows it.
 //   capturas_ventanas SAMPLE.xml OUTPUT_DIR
 // Run by tools/capturas_windows.sh under Wine on a private X server.
 #include <windows.h>
@@ -19,10 +19,11 @@ using namespace trasvelo::test::win32;
 
 namespace {
 
-// The screen's pixels under the window, bottom-up rows of BGR.
+// The screen's pixels under the window's client area, bottom-up rows of BGR.
 bool Capturar(HWND ventana, const fs::path& bmp) {
   RECT caja{};
-  GetWindowRect(ventana, &caja);
+  GetClientRect(ventana, &caja);
+  MapWindowPoints(ventana, nullptr, reinterpret_cast<POINT*>(&caja), 2);
   const int ancho = caja.right - caja.left;
   const int alto = caja.bottom - caja.top;
   HDC pantalla = GetDC(nullptr);
