@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What the windows show besides the runs' messages: captions, the labels'
 // and buttons' texts and the panels' colours, the same in every window
@@ -17,6 +19,29 @@ inline constexpr const char* kTextoAceptar = "OK";
 inline constexpr const char* kTextoSalir = "&Salir";
 inline constexpr const char* kTextoAyuda = "F1 Ayuda";
 inline constexpr const char* kTextoVersion = "Trasvelo para VM17 V-1.0";
+// The window's menu, and what the direction buttons say of a dropped
+// document.
+inline constexpr const char* kRestaurarCopia = "&Restaurar copia…";
+inline constexpr const char* kDocumentoElegido = "Documento elegido: ";
+
+// The end of a run with notices, and the report window.
+inline constexpr const char* kVerInforme = "&Ver informe…";
+inline constexpr const char* kExplicacionInforme =
+    "Lo que el proceso no ha pasado o ha cambiado, agrupado por tabla o grupo del documento y por "
+    "clase. Abra un grupo para ver sus registros.";
+inline constexpr const char* kGuardarInforme = "&Guardar…";
+inline constexpr const char* kCopiarInforme = "&Copiar";
+inline constexpr const char* kCerrarInforme = "C&errar";
+inline constexpr const char* kTituloGuardarInforme = "Guardar el informe";
+inline constexpr const char* kFiltroInforme = "Informe CSV (*.csv)";
+inline constexpr const char* kExtensionInforme = "csv";
+inline constexpr const char* kArchivoInforme = "informe.csv";
+// Groups of up to this many notices open with the window.
+inline constexpr size_t kAvisosGrupoAbierto = 10;
+// "Informe del proceso — 33 avisos".
+inline std::string TituloInforme(size_t avisos) {
+  return "Informe del proceso — " + std::to_string(avisos) + (avisos == 1 ? " aviso" : " avisos");
+}
 
 // The time-frame chooser.
 inline constexpr const char* kTituloPlantillas = "Planillas, Marcos o Jornadas Horarias";

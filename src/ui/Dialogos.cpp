@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/TextosVentanas.h"
+
 namespace trasvelo::ui {
 
 namespace {
@@ -84,7 +86,8 @@ void MostrarMensaje(QWidget* padre, const std::string& texto) {
 bool MostrarMensajeConInforme(QWidget* padre, const std::string& texto) {
   QMessageBox caja(QMessageBox::Information, QString::fromLatin1(kTituloAplicacion), Texto(texto),
                    QMessageBox::Ok, padre);
-  QPushButton* ver = caja.addButton(QString::fromUtf8("&Ver informe…"), QMessageBox::ActionRole);
+  QPushButton* ver =
+      caja.addButton(QString::fromUtf8(core::ventanas::kVerInforme), QMessageBox::ActionRole);
   ver->setObjectName(QStringLiteral("VerInforme"));
   caja.exec();
   return caja.clickedButton() == ver;

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/Recorrido.h"
+#include "core/TextosVentanas.h"
 #include "ui/Ayuda.h"
 #include "ui/Controles.h"
 #include "ui/Dialogos.h"
@@ -48,7 +49,7 @@ TMForm::TMForm(core::EstadoPrograma& estado, std::vector<std::string> argumentos
                QWidget* parent)
     : QDialog(parent), estado_(estado), argumentos_(std::move(argumentos)), ayuda_(ayuda) {
   setObjectName(QStringLiteral("MForm"));
-  setWindowTitle(QStringLiteral("Exportar e importar datos entre Velmora y Racima"));
+  setWindowTitle(QString::fromUtf8(core::ventanas::kTituloPrincipal));
   // Dialog border: fixed size, a close box, no minimise or maximise box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -70,26 +71,28 @@ TMForm::TMForm(core::EstadoPrograma& estado, std::vector<std::string> argumentos
   Draw3D3_ = Panel(this, "Draw3D3", QColor(0xF9, 0xD3, 0x7D), QColor(Qt::white),
                    QColor(0xFF, 0xEE, 0xDD), QRect(316, 0, 317, 169));
 
-  BClose_ = Boton(Draw3D1_, "BClose", QStringLiteral("&Salir"), QRect(256, 32, 89, 25));
+  BClose_ = Boton(Draw3D1_, "BClose", QString::fromUtf8(core::ventanas::kTextoSalir),
+                  QRect(256, 32, 89, 25));
   BClose_->setIcon(GlifoCerrar());
-  Button1_ = Boton(Draw3D1_, "Button1", QStringLiteral("F1 Ayuda"), QRect(263, 64, 75, 25));
-  Label1_ = Etiqueta(Draw3D1_, "Label1", QStringLiteral("Trasvelo para VM17 V-1.0"),
+  Button1_ = Boton(Draw3D1_, "Button1", QString::fromUtf8(core::ventanas::kTextoAyuda),
+                   QRect(263, 64, 75, 25));
+  Label1_ = Etiqueta(Draw3D1_, "Label1", QString::fromUtf8(core::ventanas::kTextoVersion),
                      FuenteDialogo(true), QRect(8, 72, 0, 0), false);
   ColorTexto(Label1_, QColor(0xFF, 0x00, 0x00));
   Label1_->adjustSize();
 
-  Label3_ =
-      Etiqueta(Draw3D2_, "Label3", QStringLiteral("Transformar datos desde Racima hacia Velmora "),
-               FuenteArial(16), QRect(24, 24, 265, 57), true);
-  BExportar_ = Boton(Draw3D2_, "BExportar", QStringLiteral("OK"), QRect(96, 120, 89, 25));
+  Label3_ = Etiqueta(Draw3D2_, "Label3", QString::fromUtf8(core::ventanas::kTextoImportacion),
+                     FuenteArial(16), QRect(24, 24, 265, 57), true);
+  BExportar_ = Boton(Draw3D2_, "BExportar", QString::fromUtf8(core::ventanas::kTextoAceptar),
+                     QRect(96, 120, 89, 25));
   BExportar_->setIcon(GlifoAceptar());
   // Both direction buttons read "OK": a screen reader says where each goes.
   BExportar_->setAccessibleName(Label3_->text().trimmed());
 
-  Label4_ =
-      Etiqueta(Draw3D3_, "Label4", QStringLiteral("Transformar datos desde Velmora hacia Racima"),
-               FuenteArial(16), QRect(8, 24, 305, 57), true);
-  BImportar_ = Boton(Draw3D3_, "BImportar", QStringLiteral("OK"), QRect(96, 120, 89, 25));
+  Label4_ = Etiqueta(Draw3D3_, "Label4", QString::fromUtf8(core::ventanas::kTextoExportacion),
+                     FuenteArial(16), QRect(8, 24, 305, 57), true);
+  BImportar_ = Boton(Draw3D3_, "BImportar", QString::fromUtf8(core::ventanas::kTextoAceptar),
+                     QRect(96, 120, 89, 25));
   BImportar_->setIcon(GlifoAceptar());
   BImportar_->setAccessibleName(Label4_->text().trimmed());
 
@@ -103,7 +106,7 @@ TMForm::TMForm(core::EstadoPrograma& estado, std::vector<std::string> argumentos
   setAcceptDrops(true);
 
   // The window's menu (right button): put back the tables an import replaced.
-  auto* restaurar = new QAction(QString::fromUtf8("&Restaurar copia…"), this);
+  auto* restaurar = new QAction(QString::fromUtf8(core::ventanas::kRestaurarCopia), this);
   restaurar->setObjectName(QStringLiteral("RestaurarCopia"));
   addAction(restaurar);
   setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -208,7 +211,7 @@ void TMForm::MostrarDocumento() {
   if (estado_.ArchivoXML.empty()) {
     return;
   }
-  const QString texto = QString::fromUtf8("Documento elegido: ") +
+  const QString texto = QString::fromUtf8(core::ventanas::kDocumentoElegido) +
                         QFile::decodeName(estado_.ArchivoXML.string().c_str());
   BExportar_->setToolTip(texto);
   BImportar_->setToolTip(texto);

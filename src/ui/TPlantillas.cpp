@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/TextosVentanas.h"
 #include "platform/Text1252.h"
 #include "ui/Ayuda.h"
 #include "ui/Controles.h"
@@ -69,7 +70,7 @@ TPlantillas::TPlantillas(const platform::XmlDocument& documento, std::filesystem
       marcosDelRecorrido_(marcosDelRecorrido),
       ayuda_(ayuda) {
   setObjectName(QStringLiteral("Plantillas"));
-  setWindowTitle(QStringLiteral("Planillas, Marcos o Jornadas Horarias"));
+  setWindowTitle(QString::fromUtf8(core::ventanas::kTituloPlantillas));
   // A sizeable border with only the close box in the title bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -80,22 +81,17 @@ TPlantillas::TPlantillas(const platform::XmlDocument& documento, std::filesystem
 
   Draw3D4_ = Panel(this, "Draw3D4", kAzulCielo, QColor(Qt::white), kTituloInactivo, rect());
 
-  LabelPlantillas_ = Etiqueta(
-      Draw3D4_, "LabelPlantillas",
-      QStringLiteral("Seleccione 1, o los 2 Marcos Horarios que quiere aplicar a su Horario en "
-                     "Velmora."),
-      FuenteArial(13), QRect(16, 2, 321, 33), true);
-  LabelSelec_ = Etiqueta(
-      Draw3D4_, "LabelSelec",
-      QString::fromUtf8("Para seleccionar mas de un Marco Horario, mantenga (Ctrl) pulsado y "
-                        "seleccione cada marco con 1 click del botón izquierdo del ratón."),
-      FuenteArial(13, {.cursiva = true}), QRect(16, 36, 321, 50), true);
+  LabelPlantillas_ =
+      Etiqueta(Draw3D4_, "LabelPlantillas", QString::fromUtf8(core::ventanas::kTextoPlantillas),
+               FuenteArial(13), QRect(16, 2, 321, 33), true);
+  LabelSelec_ = Etiqueta(Draw3D4_, "LabelSelec", QString::fromUtf8(core::ventanas::kTextoSeleccion),
+                         FuenteArial(13, {.cursiva = true}), QRect(16, 36, 321, 50), true);
   ColorTexto(LabelSelec_, kRojo);
-  LabelMarcos_ = Etiqueta(Draw3D4_, "LabelMarcos", QStringLiteral("MARCOS"), FuenteArial(16),
-                          QRect(40, 86, 74, 16), false);
+  LabelMarcos_ = Etiqueta(Draw3D4_, "LabelMarcos", QString::fromUtf8(core::ventanas::kTextoMarcos),
+                          FuenteArial(16), QRect(40, 86, 74, 16), false);
   ColorTexto(LabelMarcos_, kGranate);
-  Label1_ = Etiqueta(Draw3D4_, "Label1", QStringLiteral("HORAS"), FuenteArial(16),
-                     QRect(215, 86, 67, 18), false);
+  Label1_ = Etiqueta(Draw3D4_, "Label1", QString::fromUtf8(core::ventanas::kTextoHoras),
+                     FuenteArial(16), QRect(215, 86, 67, 18), false);
   ColorTexto(Label1_, kGranate);
 
   // The frame list: its selected lines are the user's choice.
@@ -133,7 +129,8 @@ TPlantillas::TPlantillas(const platform::XmlDocument& documento, std::filesystem
   ComboBoxPlantilla_->hide();
 
   BitBtnContinuar_ =
-      Boton(Draw3D4_, "BitBtnContinuar", QStringLiteral("Continuar"), QRect(255, 253, 89, 25));
+      Boton(Draw3D4_, "BitBtnContinuar", QString::fromUtf8(core::ventanas::kTextoContinuar),
+            QRect(255, 253, 89, 25));
   BitBtnContinuar_->setFont(FuenteDialogo(true));
   BitBtnContinuar_->setIcon(GlifoAceptar());
   BitBtnContinuar_->setDefault(true);

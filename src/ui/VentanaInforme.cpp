@@ -14,15 +14,17 @@
 #include <string>
 #include <utility>
 
+#include "core/TextosVentanas.h"
 #include "platform/AtomicFile.h"
 #include "ui/Dialogos.h"
 
 namespace trasvelo::ui {
 
+namespace vt = core::ventanas;
+
 namespace {
 
 // Groups this small open with their notices on show.
-constexpr size_t kGrupoAbierto = 10;
 
 QString Q(const std::string& texto) {
   return QString::fromStdString(texto);
@@ -35,16 +37,11 @@ VentanaInforme::VentanaInforme(const core::Informe& informe, std::filesystem::pa
     : QDialog(parent), informe_(informe), carpeta_(std::move(carpeta)) {
   setObjectName(QStringLiteral("VentanaInforme"));
   const size_t avisos = informe_.Avisos().size();
-  setWindowTitle(QStringLiteral("Informe del proceso — %1 %2")
-                     .arg(avisos)
-                     .arg(avisos == 1 ? QStringLiteral("aviso") : QStringLiteral("avisos")));
+  setWindowTitle(Q(vt::TituloInforme(avisos)));
   setSizeGripEnabled(true);
   resize(760, 440);
 
-  auto* explicacion = new QLabel(
-      QStringLiteral("Lo que el proceso no ha pasado o ha cambiado, agrupado por tabla o grupo "
-                     "del documento y por clase. Abra un grupo para ver sus registros."),
-      this);
+  auto* explicacion = new QLabel(Q(vt::kExplicacionInforme), this);
   explicacion->setWordWrap(true);
 
   arbol_ = new QTreeWidget(this);
@@ -69,18 +66,18 @@ VentanaInforme::VentanaInforme(const core::Informe& informe, std::filesystem::pa
                   Q(aviso.motivo)});
       hijo->setToolTip(2, Q(aviso.motivo));
     }
-    linea->setExpanded(grupo.avisos.size() <= kGrupoAbierto);
+    linea->setExpanded(grupo.avisos.size() <= vt::kAvisosGrupoAbierto);
   }
   arbol_->header()->setStretchLastSection(true);
   arbol_->setColumnWidth(0, 90);
   arbol_->setColumnWidth(1, 140);
 
   auto* botones = new QDialogButtonBox(this);
-  auto* guardar = botones->addButton(QString::fromUtf8("&Guardar…"), QDialogButtonBox::ActionRole);
+  auto* guardar = botones->addButton(Q(vt::kGuardarInforme), QDialogButtonBox::ActionRole);
   guardar->setObjectName(QStringLiteral("Guardar"));
-  auto* copiar = botones->addButton(QStringLiteral("&Copiar"), QDialogButtonBox::ActionRole);
+  auto* copiar = botones->addButton(Q(vt::kCopiarInforme), QDialogButtonBox::ActionRole);
   copiar->setObjectName(QStringLiteral("Copiar"));
-  auto* cerrar = botones->addButton(QStringLiteral("C&errar"), QDialogButtonBox::RejectRole);
+  auto* cerrar = botones->addButton(Q(vt::kCerrarInforme), QDialogButtonBox::RejectRole);
   cerrar->setObjectName(QStringLiteral("Cerrar"));
   cerrar->setDefault(true);
   connect(guardar, &QPushButton::clicked, this, &VentanaInforme::Guardar);
@@ -94,12 +91,12 @@ VentanaInforme::VentanaInforme(const core::Informe& informe, std::filesystem::pa
 }
 
 void VentanaInforme::Guardar() {
-  QFileDialog dialogo(this, QStringLiteral("Guardar el informe"));
+  QFileDialog dialogo(this, Q(vt::kTituloGuardarInforme));
   dialogo.setAcceptMode(QFileDialog::AcceptSave);
-  dialogo.setNameFilter(QStringLiteral("Informe CSV (*.csv)"));
-  dialogo.setDefaultSuffix(QStringLiteral("csv"));
+  dialogo.setNameFilter(Q(vt::kFiltroInforme));
+  dialogo.setDefaultSuffix(Q(vt::kExtensionInforme));
   dialogo.setDirectory(QFile::decodeName(carpeta_.string().c_str()));
-  dialogo.selectFile(QStringLiteral("informe.csv"));
+  dialogo.selectFile(Q(vt::kArchivoInforme));
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
     return;
   }

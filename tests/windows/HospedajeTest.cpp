@@ -8,6 +8,8 @@
 // system reports (parent, styles, size and place, owners of the dialogs)
 // and the runs' results, not pixels.
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <commctrl.h>
 
 #include <filesystem>
 #include <functional>
@@ -238,24 +240,33 @@ TEST_F(Hospedaje, ImportOfTheSampleReportsOne) {
                  reinterpret_cast<LPARAM>(marcos));
     Pulsar(plantillas, ID_BITBTNCONTINUAR);
     HWND caja = nullptr;
-    HWND informe = nullptr;
+    HWND mensaje = nullptr;
     ASSERT_TRUE(Esperar(
         [&] {
           caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
-          informe = EsperarVentana(programa.Id(), CLASE_INFORME, nullptr, 0ms);
-          return caja || informe;
+          mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
+          return caja || mensaje;
         },
         120s))
         << "no message after the choice";
-    if (informe) {
-      EXPECT_EQ(Texto(GetDlgItem(informe, ID_INFORME_MENSAJE)),
-                W(core::mensajes::kProcesoFinalizado));
-      Pulsar(informe, ID_INFORME_ACEPTAR);
+    if (mensaje) {
+      // The end with notices: the report on demand, in a window of its own
+      // owned by the host, one line per group.
+      const std::wstring texto = Texto(GetDlgItem(mensaje, ID_INFORME_MENSAJE));
+      EXPECT_EQ(texto.rfind(W(core::mensajes::kProcesoFinalizado), 0), 0u)
+          << ui::win32::Utf8(texto);
+      Pulsar(mensaje, ID_INFORME_VER);
+      HWND informe = EsperarVentana(programa.Id(), CLASE_INFORME, nullptr);
+      ASSERT_NE(informe, nullptr) << "the report did not open";
+      EXPECT_EQ(GetWindow(informe, GW_OWNER), anfitrion.Ventana());
+      EXPECT_EQ(Texto(informe).rfind(L"Informe del proceso", 0), 0u);
+      EXPECT_GT(SendMessageW(GetDlgItem(informe, ID_INFORME_ARBOL), TVM_GETCOUNT, 0, 0), 0);
+      Pulsar(informe, ID_INFORME_CERRAR);
       elegido = true;
     } else {
       const std::wstring texto = TextoCaja(caja);
       PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      elegido = texto == W(core::mensajes::kProcesoFinalizado);
+      elegido = texto.rfind(W(core::mensajes::kProcesoFinalizado), 0) == 0;
       ASSERT_TRUE(elegido || texto == W(core::mensajes::kNingunMarco)) << ui::win32::Utf8(texto);
     }
   }

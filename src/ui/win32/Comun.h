@@ -39,6 +39,28 @@ HFONT FuenteArial(int pixeles, EstiloFuente estilo, UINT dpi);
 
 COLORREF Color(uint32_t rgb);
 
+// The fonts of a window at one resolution, deleted together.
+class Fuentes {
+ public:
+  Fuentes() = default;
+  ~Fuentes() { Liberar(); }
+  Fuentes(const Fuentes&) = delete;
+  Fuentes& operator=(const Fuentes&) = delete;
+  HFONT Agregar(HFONT fuente) {
+    lista_.push_back(fuente);
+    return fuente;
+  }
+  void Liberar() {
+    for (HFONT f : lista_) {
+      DeleteObject(f);
+    }
+    lista_.clear();
+  }
+
+ private:
+  std::vector<HFONT> lista_;
+};
+
 // A control of a window: what CreateWindowExW needs, its place at 96 dpi,
 // its font and, for labels, the colour of its text.
 struct Control {

@@ -29,11 +29,21 @@
 #define ID_LABELPLANFEC1 210
 #define ID_LABELPLANFEC2 211
 
-// The report window's controls.
+// The end message with its report, and the report window.
 #define ID_INFORME_MENSAJE 301
-#define ID_INFORME_RESUMEN 302
+#define ID_INFORME_ICONO 302
 #define ID_INFORME_ACEPTAR 303
+#define ID_INFORME_VER 304
+#define ID_INFORME_EXPLICACION 305
+#define ID_INFORME_ARBOL 306
+#define ID_INFORME_GUARDAR 307
+#define ID_INFORME_COPIAR 308
+#define ID_INFORME_CERRAR 309
+
+// The main window's menu.
+#define ID_RESTAURAR_COPIA 401
 
 #define CLASE_TMFORM L"TrasveloTMForm"
 #define CLASE_TPLANTILLAS L"TrasveloTPlantillas"
+#define CLASE_MENSAJE L"TrasveloMensaje"
 #define CLASE_INFORME L"TrasveloInforme"

@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
 #include "ui/Ayuda.h"
 #include "ui/win32/Dialogos.h"
 #include "ui/win32/Identificadores.h"
 #include "ui/win32/TPlantillas.h"
+#include "ui/win32/VentanaInforme.h"
 
 namespace trasvelo::ui::win32 {
 
@@ -53,9 +55,6 @@ TMForm::~TMForm() {
   if (ventana_ && IsWindow(ventana_)) {
     DestroyWindow(ventana_);
   }
-  for (HFONT f : fuentes_) {
-    DeleteObject(f);
-  }
   if (glifoAceptar_) {
     DestroyIcon(glifoAceptar_);
   }
@@ -65,14 +64,11 @@ TMForm::~TMForm() {
 }
 
 void TMForm::Disponer(UINT dpi) {
-  for (HFONT f : fuentes_) {
-    DeleteObject(f);
-  }
+  fuentes_.Liberar();
   dpi_ = dpi;
-  const HFONT dialogo = FuenteDialogo(false, dpi);
-  const HFONT negrita = FuenteDialogo(true, dpi);
-  const HFONT arial16 = FuenteArial(16, {}, dpi);
-  fuentes_ = {dialogo, negrita, arial16};
+  const HFONT dialogo = fuentes_.Agregar(FuenteDialogo(false, dpi));
+  const HFONT negrita = fuentes_.Agregar(FuenteDialogo(true, dpi));
+  const HFONT arial16 = fuentes_.Agregar(FuenteArial(16, {}, dpi));
   const DWORD boton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
   const DWORD etiqueta = WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
   // Controls in tab order: on the bottom panel BClose then Button1, then the
@@ -149,7 +145,7 @@ void TMForm::CrearVentana() {
                trabajo.top + ((trabajo.bottom - trabajo.top) - final.cy) / 2, final.cx, final.cy,
                SWP_NOZORDER | SWP_NOACTIVATE);
   fondo_.Preparar(ventana_, kPaneles, dpi, false);
-  SetFocus(GetDlgItem(ventana_, ID_BCLOSE));
+  DragAcceptFiles(ventana_, TRUE);
 }
 
 int TMForm::Ejecutar() {
@@ -171,7 +167,8 @@ int TMForm::Ejecutar() {
   if (!anfitrion_) {
     SetForegroundWindow(ventana_);
   }
-  SetFocus(GetDlgItem(ventana_, ID_BCLOSE));
+  // At start Enter runs the first direction rather than closing the program.
+  SetFocus(GetDlgItem(ventana_, ID_BEXPORTAR));
   PostMessageW(ventana_, kFormShow, 0, 0);
   BucleMensajes(
       ventana_, [] { return false; }, [this] { Ayuda(); });
@@ -263,6 +260,12 @@ LRESULT TMForm::Mensaje(UINT mensaje, WPARAM w, LPARAM l) {
     case WM_HELP:
       Ayuda();
       return TRUE;
+    case WM_CONTEXTMENU:
+      Menu(l);
+      return 0;
+    case WM_DROPFILES:
+      Soltar(reinterpret_cast<HDROP>(w));
+      return 0;
     case WM_DPICHANGED: {
       Disponer(HIWORD(w));
       ColocarControles(ventana_, controles_, dpi_);
@@ -296,6 +299,9 @@ LRESULT TMForm::Mensaje(UINT mensaje, WPARAM w, LPARAM l) {
             return 0;
           case ID_BUTTON1:
             ayuda_.AbrirIndiceAyuda(kArchivoAyuda);
+            return 0;
+          case ID_RESTAURAR_COPIA:
+            Ejecutar([this] { core::RestaurarCopiaReciente(estado_, *this); });
             return 0;
           default:
             // Escape does not close the main window.
@@ -337,6 +343,37 @@ void TMForm::FormShow() {
 
 void TMForm::Ayuda() {
   ayuda_.AbrirTemaAyuda(kArchivoAyuda, kTemaVentanaPrincipal);
+}
+
+void TMForm::Menu(LPARAM posicion) {
+  POINT donde{static_cast<short>(LOWORD(posicion)), static_cast<short>(HIWORD(posicion))};
+  if (posicion == -1) {
+    // From the keyboard: at the window's corner.
+    donde = POINT{0, 0};
+    ClientToScreen(ventana_, &donde);
+  }
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, ID_RESTAURAR_COPIA, Ancho(vt::kRestaurarCopia).c_str());
+  const UINT elegido = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                                        donde.x, donde.y, 0, ventana_, nullptr));
+  DestroyMenu(menu);
+  if (elegido == ID_RESTAURAR_COPIA) {
+    Ejecutar([this] { core::RestaurarCopiaReciente(estado_, *this); });
+  }
+}
+
+void TMForm::Soltar(HDROP soltados) {
+  std::optional<std::filesystem::path> archivo;
+  if (DragQueryFileW(soltados, 0xFFFFFFFF, nullptr, 0) == 1) {
+    std::wstring nombre(DragQueryFileW(soltados, 0, nullptr, 0) + 1, L'\0');
+    nombre.resize(DragQueryFileW(soltados, 0, nombre.data(), static_cast<UINT>(nombre.size())));
+    archivo = std::filesystem::path(nombre);
+  }
+  DragFinish(soltados);
+  // Only one document, and only while no run has completed.
+  if (archivo && IsWindowEnabled(GetDlgItem(ventana_, ID_BEXPORTAR))) {
+    core::SoltarArchivo(estado_, *archivo);
+  }
 }
 
 void TMForm::Abandonar() {
@@ -387,9 +424,21 @@ void TMForm::MostrarMensaje(const std::string& texto) {
 }
 
 void TMForm::MostrarInforme(const std::string& texto, const core::Informe& informe) {
-  if (!saliendo_) {
-    win32::MostrarInforme(PadreDialogos(), texto, informe, [this] { Ayuda(); });
+  // The report opens in a window of its own, on demand.
+  if (!saliendo_ && MostrarMensajeConInforme(PadreDialogos(), texto, [this] { Ayuda(); })) {
+    MostrarVentanaInforme(PadreDialogos(), informe, estado_.ArchivoXML.parent_path(),
+                          [this] { Ayuda(); });
   }
+}
+
+void TMForm::MostrarAdvertencia(const std::string& texto) {
+  if (!saliendo_) {
+    win32::MostrarMensaje(PadreDialogos(), texto, Icono::Advertencia);
+  }
+}
+
+bool TMForm::Confirmar(const std::string& texto) {
+  return !saliendo_ && win32::Confirmar(PadreDialogos(), texto);
 }
 
 void TMForm::MostrarError(const std::string& texto) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <filesystem>
 #include <optional>
@@ -47,6 +49,8 @@ class TMForm : public core::InterfazUsuario {
   std::optional<std::filesystem::path> ElegirArchivo(const core::DialogoArchivo& dialogo) override;
   void MostrarMensaje(const std::string& texto) override;
   void MostrarInforme(const std::string& texto, const core::Informe& informe) override;
+  void MostrarAdvertencia(const std::string& texto) override;
+  bool Confirmar(const std::string& texto) override;
   void MostrarError(const std::string& texto) override;
   void CursorEspera(bool activo) override;
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
@@ -67,6 +71,10 @@ class TMForm : public core::InterfazUsuario {
   template <typename Accion>
   void Ejecutar(Accion&& accion);
   void Ayuda();
+  // The window's menu (right button): put back the tables an import replaced.
+  void Menu(LPARAM posicion);
+  // A document dropped on the window becomes the next run's file.
+  void Soltar(HDROP soltados);
   // Owner of the dialogs: the host's top-level window while embedded.
   HWND PadreDialogos() const;
   // Every way of closing, once: a chooser on screen closes without a
@@ -87,7 +95,7 @@ class TMForm : public core::InterfazUsuario {
   TPlantillas* plantillas_ = nullptr;
 
   UINT dpi_ = 96;
-  std::vector<HFONT> fuentes_;
+  Fuentes fuentes_;
   HICON glifoAceptar_ = nullptr;
   HICON glifoCerrar_ = nullptr;
   std::vector<Control> controles_;

@@ -41,23 +41,17 @@ TPlantillas::~TPlantillas() {
   if (ventana_ && IsWindow(ventana_)) {
     DestroyWindow(ventana_);
   }
-  for (HFONT f : fuentes_) {
-    DeleteObject(f);
-  }
 }
 
 void TPlantillas::Disponer(UINT dpi) {
-  for (HFONT f : fuentes_) {
-    DeleteObject(f);
-  }
+  fuentes_.Liberar();
   dpi_ = dpi;
-  const HFONT dialogo = FuenteDialogo(false, dpi);
-  const HFONT negrita = FuenteDialogo(true, dpi);
-  const HFONT arial13 = FuenteArial(13, {}, dpi);
-  const HFONT arial13Cursiva = FuenteArial(13, {.cursiva = true}, dpi);
-  const HFONT arial16 = FuenteArial(16, {}, dpi);
-  const HFONT arial16Subrayada = FuenteArial(16, {.subrayada = true}, dpi);
-  fuentes_ = {dialogo, negrita, arial13, arial13Cursiva, arial16, arial16Subrayada};
+  const HFONT dialogo = fuentes_.Agregar(FuenteDialogo(false, dpi));
+  const HFONT negrita = fuentes_.Agregar(FuenteDialogo(true, dpi));
+  const HFONT arial13 = fuentes_.Agregar(FuenteArial(13, {}, dpi));
+  const HFONT arial13Cursiva = fuentes_.Agregar(FuenteArial(13, {.cursiva = true}, dpi));
+  const HFONT arial16 = fuentes_.Agregar(FuenteArial(16, {}, dpi));
+  const HFONT arial16Subrayada = fuentes_.Agregar(FuenteArial(16, {.subrayada = true}, dpi));
 
   const COLORREF granate = Color(vt::kGranate);
   const DWORD lista =

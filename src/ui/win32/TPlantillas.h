@@ -69,7 +69,7 @@ class TPlantillas {
   bool abandonado_ = false;
 
   UINT dpi_ = 96;
-  std::vector<HFONT> fuentes_;
+  Fuentes fuentes_;
   std::vector<Control> controles_;
   Fondo fondo_;
 };
