@@ -1,5 +1,7 @@
 #include "core/MainForm.h"
 
+#include <exception>
+
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -41,6 +43,15 @@ void FormShow(EstadoPrograma& estado, InterfazUsuario& ui,
     BImportarClick(estado, ui);
   } else if (direccion == "exportar") {
     BExportarClick(estado, ui);
+  }
+}
+
+void EjecutarManejador(InterfazUsuario& ui, const std::function<void()>& manejador) {
+  try {
+    manejador();
+  } catch (const std::exception& error) {
+    ui.CursorEspera(false);
+    ui.MostrarError(error.what());
   }
 }
 

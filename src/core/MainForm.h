@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ void FormShow(EstadoPrograma& estado, InterfazUsuario& ui,
 // Transformado under [Transformadores] in Velmora.ini in the program
 // directory. Throws platform::FileError when the report cannot be written.
 void FormClose(const EstadoPrograma& estado);
+
+// Runs a handler of the window: whatever escapes it ends with the default
+// cursor and its message in the error box, the same in every window.
+void EjecutarManejador(InterfazUsuario& ui, const std::function<void()>& manejador);
 
 // The import run (Racima -> Velmora), button BExportar.
 void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui);

@@ -147,12 +147,7 @@ void TMForm::Iniciar() {
 
 template <typename Accion>
 void TMForm::Ejecutar(Accion&& accion) {
-  try {
-    accion();
-  } catch (const std::exception& error) {
-    CursorEspera(false);
-    MostrarError(error.what());
-  }
+  core::EjecutarManejador(*this, accion);
 }
 
 void TMForm::FormShow() {

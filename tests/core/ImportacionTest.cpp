@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,21 @@ class ImportacionTest : public PasosTest {
   TempDir documentos;
   InterfazGuionizada ui;
 };
+
+// What escapes a window's handler: the hour-glass goes, then the error box
+// with the message; a handler that ends well shows nothing.
+TEST(EjecutarManejador, AnEscapedErrorRestoresTheCursorAndShowsTheErrorBox) {
+  InterfazGuionizada ui;
+  core::EjecutarManejador(ui, [&] {
+    ui.CursorEspera(true);
+    throw std::runtime_error("la tabla PROFT.DBF está en uso");
+  });
+  EXPECT_EQ(ui.llamadas, (std::vector<std::string>{"Cursor: 1", "Cursor: 0",
+                                                   "Error: la tabla PROFT.DBF está en uso"}));
+  InterfazGuionizada tranquila;
+  core::EjecutarManejador(tranquila, [] {});
+  EXPECT_TRUE(tranquila.llamadas.empty());
+}
 
 TEST_F(ImportacionTest, ACompletedRunReportsAndDisablesTheButtons) {
   for (int modo : {core::kModoInteractivo, core::kModoHospedado}) {

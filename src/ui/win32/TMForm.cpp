@@ -326,12 +326,7 @@ LRESULT TMForm::Mensaje(UINT mensaje, WPARAM w, LPARAM l) {
 
 template <typename Accion>
 void TMForm::Ejecutar(Accion&& accion) {
-  try {
-    accion();
-  } catch (const std::exception& error) {
-    CursorEspera(false);
-    MostrarError(error.what());
-  }
+  core::EjecutarManejador(*this, accion);
 }
 
 void TMForm::FormShow() {
