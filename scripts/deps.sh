@@ -9,7 +9,8 @@
 #             on top of programa
 #   windows   cross-building the Windows executables (mingw-w64), the
 #             sources of the libraries built for them, Wine to run them,
-#             NSIS for the installer
+#             NSIS for the installer, the icon's converters (rsvg-convert,
+#             icotool)
 set -euo pipefail
 
 declare -A sets=(
