@@ -220,6 +220,12 @@ TEST_F(Hospedaje, ImportOfTheSampleReportsOne) {
   EXPECT_NE(Texto(GetDlgItem(plantillas, ID_LABELNOMBRE)), L"-");
   EXPECT_GT(SendMessageW(GetDlgItem(plantillas, ID_LISTBOX1), LB_GETCOUNT, 0, 0), 0);
 
+  // F1 in the chooser asks for the help file, which this program folder
+  // lacks: the message says so and the chooser stays.
+  PostMessageW(marcos, WM_KEYDOWN, VK_F1, 0);
+  EXPECT_NE(Aceptar(programa).find(L"RACIMA.chm"), std::wstring::npos);
+  EXPECT_TRUE(IsWindowVisible(plantillas));
+
   Pulsar(plantillas, ID_BITBTNCONTINUAR);
   EXPECT_EQ(Aceptar(programa), W(core::mensajes::kNingunMarco));
 

@@ -124,12 +124,7 @@ void TMForm::CrearVentana() {
     Disponer(dpi);
   }
   CrearControles(ventana_, controles_, dpi);
-  SendDlgItemMessageW(ventana_, ID_BEXPORTAR, BM_SETIMAGE, IMAGE_ICON,
-                      reinterpret_cast<LPARAM>(glifoAceptar_));
-  SendDlgItemMessageW(ventana_, ID_BIMPORTAR, BM_SETIMAGE, IMAGE_ICON,
-                      reinterpret_cast<LPARAM>(glifoAceptar_));
-  SendDlgItemMessageW(ventana_, ID_BCLOSE, BM_SETIMAGE, IMAGE_ICON,
-                      reinterpret_cast<LPARAM>(glifoCerrar_));
+  PonerGlifos();
   // A dialog's border: no minimise, maximise or resize in the menu.
   if (HMENU menu = GetSystemMenu(ventana_, FALSE)) {
     DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND);
@@ -146,6 +141,15 @@ void TMForm::CrearVentana() {
                SWP_NOZORDER | SWP_NOACTIVATE);
   fondo_.Preparar(ventana_, kPaneles, dpi, false);
   DragAcceptFiles(ventana_, TRUE);
+}
+
+void TMForm::PonerGlifos() {
+  SendDlgItemMessageW(ventana_, ID_BEXPORTAR, BM_SETIMAGE, IMAGE_ICON,
+                      reinterpret_cast<LPARAM>(glifoAceptar_));
+  SendDlgItemMessageW(ventana_, ID_BIMPORTAR, BM_SETIMAGE, IMAGE_ICON,
+                      reinterpret_cast<LPARAM>(glifoAceptar_));
+  SendDlgItemMessageW(ventana_, ID_BCLOSE, BM_SETIMAGE, IMAGE_ICON,
+                      reinterpret_cast<LPARAM>(glifoCerrar_));
 }
 
 int TMForm::Ejecutar() {
@@ -269,6 +273,8 @@ LRESULT TMForm::Mensaje(UINT mensaje, WPARAM w, LPARAM l) {
     case WM_DPICHANGED: {
       Disponer(HIWORD(w));
       ColocarControles(ventana_, controles_, dpi_);
+      // Disponer made the glyphs again at the new size.
+      PonerGlifos();
       const RECT* nueva = reinterpret_cast<const RECT*>(l);
       SetWindowPos(ventana_, nullptr, nueva->left, nueva->top, nueva->right - nueva->left,
                    nueva->bottom - nueva->top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -64,6 +64,8 @@ class TMForm : public core::InterfazUsuario {
   LRESULT Mensaje(UINT mensaje, WPARAM w, LPARAM l);
   void CrearVentana();
   void Disponer(UINT dpi);
+  // The buttons' glyphs, made by Disponer for the resolution.
+  void PonerGlifos();
   void Incrustar(HWND anfitrion);
   // Centred in the host's client area; true when the host still exists.
   bool SeguirAnfitrion();
