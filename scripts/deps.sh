@@ -21,7 +21,7 @@ declare -A sets=(
   [pruebas]="libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     python3 python3-dbfread fp-compiler fp-units-db fp-units-fcl
-    dpkg-dev file
+    dpkg-dev file clang-format
     xvfb xdotool openbox x11-utils"
   [windows]="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev

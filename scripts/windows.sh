@@ -118,12 +118,12 @@ wineboot </dev/null >/dev/null 2>&1
 # build (scripts/test.sh has built it already), made here when missing.
 linux=${TRASVELO_LINUX_BUILD:-build/test}
 if [ ! -f "$linux/CMakeCache.txt" ]; then
-  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRASVELO_SANITIZE=ON >/dev/null
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRASVELO_SANITIZE=ON -DTRASVELO_WERROR=ON >/dev/null
 fi
 cmake --build "$linux" -j "$jobs" --target trasvelo-lote resolver_demo niveles
 linux=$(cd "$linux" && pwd)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TRASVELO_WINDOWS_TYPE:-Debug}" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TRASVELO_WINDOWS_TYPE:-Debug}" -DTRASVELO_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DTRASVELO_WINDOWS_DEPS="$prefix" -DTRASVELO_WITH_QT=OFF -DTRASVELO_LINUX_BUILD="$linux"
 cmake --build "$build" -j "$jobs"

@@ -13,8 +13,8 @@
 #include "platform/DbfFormat.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/RegularFile.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/Text1252.h"
 
 namespace trasvelo::core {

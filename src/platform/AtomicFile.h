@@ -25,10 +25,10 @@ class AtomicFileWriter {
 
  private:
   // One of each per system (AtomicFile_<system>.cpp).
-  void Open();                                   // makes the temporary file
-  void WriteThrough(std::string_view bytes);     // all of it, or Abandon
-  void Replace();                                // syncs, closes, renames over the target
-  void Discard() noexcept;                       // closes and removes the temporary file
+  void Open();                                // makes the temporary file
+  void WriteThrough(std::string_view bytes);  // all of it, or Abandon
+  void Replace();                             // syncs, closes, renames over the target
+  void Discard() noexcept;                    // closes and removes the temporary file
   [[noreturn]] void Abandon(const std::string& what, std::uint32_t error);
 
   bool IsOpen() const { return file_ != -1; }

@@ -10,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
 
 namespace trasvelo::platform {
@@ -101,11 +102,9 @@ void AtomicFileWriter::Replace() {
     ::unlink(temp_.c_str());
     Fail(target_, "no se pudo reemplazar el archivo", err);
   }
-  int dirfd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirfd >= 0) {
-    ::fsync(dirfd);
-    ::close(dirfd);
-  }
+  // The rename itself reaches the disk with the folder; the file is whole
+  // either way, so a folder that cannot be synced is no failure.
+  SyncFolder(FolderOf(target_));
 }
 
 std::string ReadWholeFile(const fs::path& file) {

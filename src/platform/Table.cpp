@@ -1,7 +1,5 @@
 #include "platform/Table.h"
 
-#include "platform/AtomicFile.h"
-
 #include <unordered_map>
 #include <utility>
 

@@ -19,6 +19,8 @@ std::string Utf8To1252(std::string_view utf8, size_t& lost);
 std::string Cp1252ToUtf8(std::string_view text);
 // The same, appended to `out`.
 void AppendCp1252AsUtf8(std::string& out, std::string_view text);
+// The UTF-8 bytes of one code point, appended to `out`.
+void AppendUtf8(std::string& out, char32_t cp);
 
 std::string Utf16To1252(std::u16string_view utf16);
 std::u16string Cp1252ToUtf16(std::string_view text);
