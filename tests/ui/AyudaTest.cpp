@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,41 @@ using test::GuionModal;
 using ::testing::HasSubstr;
 
 const fs::path kAyuda = TRASVELO_CHM;
+
+// The pages the windows open by topic number are those the help project
+// pairs with the numbers, and the compiled file knows each number.
+TEST(PaginasTemasTest, AreThoseOfTheHelpProject) {
+  std::ifstream proyecto(fs::path(TRASVELO_SOURCE_DIR) / "help" / "RACIMA.hhp");
+  ASSERT_TRUE(proyecto) << "help/RACIMA.hhp";
+  std::map<std::string, std::string> alias;  // IDH_... -> page
+  std::map<std::string, int> numeros;        // IDH_... -> topic number
+  std::string linea, seccion;
+  while (std::getline(proyecto, linea)) {
+    if (!linea.empty() && linea.back() == '\r')
+      linea.pop_back();
+    std::smatch m;
+    if (std::regex_match(linea, m, std::regex(R"(\[(\w+)\])")))
+      seccion = m[1];
+    else if (seccion == "ALIAS" && std::regex_match(linea, m, std::regex(R"((\w+)=(.+))")))
+      alias[m[1]] = m[2];
+    else if (seccion == "MAP" &&
+             std::regex_match(linea, m, std::regex(R"(#define\s+(\w+)\s+(\d+))")))
+      numeros[m[1]] = std::stoi(m[2]);
+  }
+  std::map<int, std::string> delProyecto;
+  for (const auto& [nombre, numero] : numeros)
+    delProyecto[numero] = alias.at(nombre);
+  std::map<int, std::string> delPrograma;
+  for (const ui::PaginaTema& p : ui::kPaginasTemas)
+    delPrograma[p.tema] = p.pagina;
+  EXPECT_EQ(delPrograma, delProyecto);
+  EXPECT_STREQ(ui::PaginaDelTema(ui::kTemaVentanaPrincipal), "ventana_principal.htm");
+  EXPECT_EQ(ui::PaginaDelTema(0), nullptr);
+
+  const platform::ChmFile chm(kAyuda);
+  for (const auto& [numero, pagina] : delPrograma)
+    EXPECT_EQ(chm.TopicOfContext(static_cast<uint32_t>(numero)), "/" + pagina) << numero;
+}
 
 class AyudaTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Paths.h"
+#include "ui/Ayuda.h"
 #include "ui/win32/Comun.h"
 
 namespace trasvelo::ui::win32 {
@@ -78,7 +79,15 @@ void AyudaHtmlHelp::AbrirIndiceAyuda(const std::string& archivo) {
 void AyudaHtmlHelp::AbrirTemaAyuda(const std::string& archivo, int tema) {
   std::wstring ruta;
   if (Preparar(archivo, ruta)) {
-    htmlHelp_(GetActiveWindow(), ruta.c_str(), HH_HELP_CONTEXT, static_cast<DWORD_PTR>(tema));
+    // The topic's page itself where the program knows it: the file's own
+    // map of topic numbers names each page by the path it had where the
+    // file was compiled.
+    if (const char* pagina = PaginaDelTema(tema)) {
+      const std::wstring direccion = ruta + L"::/" + Ancho(pagina);
+      htmlHelp_(GetActiveWindow(), direccion.c_str(), HH_DISPLAY_TOPIC, 0);
+    } else {
+      htmlHelp_(GetActiveWindow(), ruta.c_str(), HH_HELP_CONTEXT, static_cast<DWORD_PTR>(tema));
+    }
   }
 }
 
