@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/Generador.h"
+#include "core/Catalogo.h"
 #include "core/EstadoPrograma.h"
 #include "core/MainForm.h"
 #include "platform/Paths.h"
@@ -113,10 +114,12 @@ const Centro& Preparar(int factor) {
     c->tablasImportadas.emplace_back(entrada.path().filename().string(), entrada.file_size());
   }
   c->entradas = trasvelo::bench::EscribirSolucGrande(c->trabajo);
-  for (const char* tabla : {"PROFT.DBF", "SOLUC.DBF", "ASIGT.DBF", "ASIGNOMT.DBF", "DIASHORAST.DBF",
-                            "GRUPOST.DBF", "PERIODOS.DBF"}) {
-    c->tablasLeidas.push_back(c->trabajo / tabla);
+  // Every table the export opens, each read whole.
+  for (const trasvelo::core::catalogo::Tabla* tabla : trasvelo::core::catalogo::kTablas) {
+    if (tabla->exportada)
+      c->tablasLeidas.push_back(c->trabajo / tabla->Archivo());
   }
+  c->tablasLeidas.push_back(c->trabajo / (std::string(trasvelo::core::catalogo::kSoluc) + ".DBF"));
   Exportar(*c);
   return *c;
 }

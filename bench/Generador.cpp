@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/Catalogo.h"
 #include "platform/Table.h"
 #include "tools/CamposSoluc.h"
 
@@ -17,6 +18,7 @@ namespace trasvelo::bench {
 
 namespace {
 
+namespace catalogo = core::catalogo;
 using platform::FieldType;
 using platform::OpenMode;
 using platform::Table;
@@ -298,7 +300,7 @@ long EscribirSolucGrande(const fs::path& trabajo) {
   };
   std::vector<Hueco> huecos;  // both frames, days 1 to 5
   {
-    Table t(trabajo, "DIASHORAST");
+    Table t(trabajo, std::string(catalogo::kDiasHoras.nombre));
     t.Open(OpenMode::Shared);
     for (t.First(); !t.Eof(); t.Next()) {
       const int dia = std::stoi(t.AsString("DIA"));
@@ -307,9 +309,9 @@ long EscribirSolucGrande(const fs::path& trabajo) {
       }
     }
   }
-  auto leer = [&](const char* tabla, const char* campo, const char* soloSi = nullptr) {
+  auto leer = [&](const catalogo::Tabla& tabla, const char* campo, const char* soloSi = nullptr) {
     std::vector<std::string> valores;
-    Table t(trabajo, tabla);
+    Table t(trabajo, tabla.Archivo());
     t.Open(OpenMode::Shared);
     for (t.First(); !t.Eof(); t.Next()) {
       if (soloSi == nullptr || t.AsString(soloSi) == "T") {
@@ -318,19 +320,20 @@ long EscribirSolucGrande(const fs::path& trabajo) {
     }
     return valores;
   };
-  const std::vector<std::string> profesores = leer("PROFT", "ABREV");
-  const std::vector<std::string> aulas = leer("AULAT", "ABREV");
-  const std::vector<std::string> tareas = leer("ASIGNOMT", "COD", "ESTAREA");
-  const std::vector<std::string> materias = leer("ASIGT", "CASIG");
-  const std::vector<std::string> grupos = leer("ASIGT", "CGRUP");
+  const std::vector<std::string> profesores = leer(catalogo::kProft, "ABREV");
+  const std::vector<std::string> aulas = leer(catalogo::kAulat, "ABREV");
+  const std::vector<std::string> tareas = leer(catalogo::kAsignomt, "COD", "ESTAREA");
+  const std::vector<std::string> materias = leer(catalogo::kAsigt, "CASIG");
+  const std::vector<std::string> grupos = leer(catalogo::kAsigt, "CGRUP");
   if (huecos.size() < 120 || profesores.empty() || aulas.empty() || tareas.empty() ||
       materias.empty()) {
     throw std::runtime_error("the working tables of " + trabajo.string() +
                              " do not hold a big school's import");
   }
 
-  platform::CreateTable(trabajo, "SOLUC.DBF", trasvelo::tools::CamposSoluc());
-  Table soluc(trabajo, "SOLUC.DBF");
+  const std::string archivoSoluc = std::string(catalogo::kSoluc) + ".DBF";
+  platform::CreateTable(trabajo, archivoSoluc, trasvelo::tools::CamposSoluc());
+  Table soluc(trabajo, archivoSoluc);
   soluc.Open(OpenMode::Shared);
   std::mt19937 azar(4000u);
   long escritas = 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/InterfazLote.h"
+#include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
 #include "core/Exportacion.h"
@@ -82,11 +83,6 @@ std::vector<std::string> Separar(const std::string& lista) {
   return partes;
 }
 
-// The working tables an import writes, in the order of its steps.
-constexpr const char* kTablasImportacion[] = {"ASIGNOMT",    "ASIGNOMT2", "PROFT", "AULAT",
-                                              "CURSOST",     "GRUPOST",   "ASIGT", "DIASHORAST",
-                                              "DIASHORAST2", "PERIODOS"};
-
 // A temporary folder removed with everything in it when the object goes.
 class CarpetaTemporal {
  public:
@@ -114,7 +110,8 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   const fs::path programa = temporal.ruta() / "programa";
   fs::create_directory(trabajo);
   fs::create_directory(programa);
-  if (auto niveles = platform::FindIgnoreCase(platform::ProgramDirectory(), "NIVELLARI.DBF")) {
+  if (auto niveles =
+          platform::FindIgnoreCase(platform::ProgramDirectory(), core::catalogo::kArchivoNiveles)) {
     fs::copy_file(*niveles, programa / niveles->filename());
   }
   core::EstadoPrograma estado(core::Directorios{trabajo, programa});
@@ -125,10 +122,11 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
     return 1;
   std::string salida =
       "Prueba en un directorio temporal: el directorio de trabajo no se ha tocado.\n";
-  for (const char* nombre : kTablasImportacion) {
-    platform::Table tabla(trabajo, nombre);
+  for (const core::catalogo::Tabla* escrita : core::catalogo::kTablas) {
+    platform::Table tabla(trabajo, std::string(escrita->nombre));
     tabla.Open(platform::OpenMode::Shared);
-    salida += std::string(nombre) + ": " + std::to_string(tabla.RecordCount()) + " registros\n";
+    salida +=
+        std::string(escrita->nombre) + ": " + std::to_string(tabla.RecordCount()) + " registros\n";
   }
   platform::WriteOutput(salida);
   return 0;

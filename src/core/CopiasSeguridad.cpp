@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/Catalogo.h"
 #include "platform/AtomicFile.h"
 #include "platform/DbfFormat.h"
 #include "platform/Error.h"
@@ -22,21 +23,18 @@ namespace {
 
 using platform::FileError;
 
-// The tables that the import's steps drop or create.
-constexpr const char* kTablas[] = {"ASIGNOMT",    "ASIGNOMT2", "PROFT", "AULAT",
-                                   "CURSOST",     "GRUPOST",   "ASIGT", "DIASHORAST",
-                                   "DIASHORAST2", "PERIODOS"};
 constexpr const char* kExtensiones[] = {".DBF", ".MDX", ".DBT"};
 
 // Every working-table file name, upper-cased, with the table it belongs to.
 const std::map<std::string, std::string>& NombresDeTablas() {
   static const std::map<std::string, std::string> nombres = [] {
     std::map<std::string, std::string> m;
-    for (const char* tabla : kTablas) {
+    for (const catalogo::Tabla* tabla : catalogo::kTablas) {
       for (const char* extension : kExtensiones)
-        m.emplace(std::string(tabla) + extension, tabla);
+        m.emplace(std::string(tabla->nombre) + extension, std::string(tabla->nombre));
     }
-    m.emplace("JORNADAS.DBF", "JORNADAS");  // removed by the import, never created
+    // Removed by the import, never created.
+    m.emplace(std::string(catalogo::kJornadas) + ".DBF", std::string(catalogo::kJornadas));
     return m;
   }();
   return nombres;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/Exportacion.h"
 #include "core/MainForm.h"
@@ -169,7 +170,8 @@ std::string Utf8(std::string_view texto) {
 // `singular` and `plural` say of what kind: "con DIA 0: no se exporta".
 void AnotarEntrada(Informe& informe, const Table& soluc, const std::string& motivo,
                    const std::string& singular, const std::string& plural) {
-  informe.Anotar("SOLUC", static_cast<int>(soluc.RecordNumber()), Utf8(soluc.AsString("PROF")),
+  informe.Anotar(std::string(catalogo::kSoluc), static_cast<int>(soluc.RecordNumber()),
+                 Utf8(soluc.AsString("PROF")),
                  "DIA " + Utf8(AllTrim(soluc.AsString("DIA"))) + ", HORA " +
                      Utf8(AllTrim(soluc.AsString("HORA"))) + ": " + motivo,
                  {"entrada de SOLUC " + singular, "entradas de SOLUC " + plural});
@@ -245,7 +247,8 @@ void EscribirActividad(XmlStreamWriter& xml, const Table& soluc, const Busquedas
               std::to_string(tramo.registro) + ", campo " + campo +
               " (el tramo de la entrada del registro " + std::to_string(soluc.RecordNumber()) +
               " de SOLUC)",
-          platform::ErrorPlace{{}, "DIASHORAST", tramo.registro, campo});
+          platform::ErrorPlace{
+              {}, std::string(catalogo::kDiasHoras.nombre), tramo.registro, campo});
     }
   };
   const int inicio = minutos(tramo.desde, "HORADESDE");
@@ -364,7 +367,7 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml
     }
     xml.Attribute("registros", entradas);
     if (entradas == 0) {
-      informe.Anotar("PROFT", n - 1, Utf8(abrev),
+      informe.Anotar(std::string(catalogo::kProft.nombre), n - 1, Utf8(abrev),
                      "el profesor no tiene entradas en SOLUC (con DIA distinto de 0): se exporta "
                      "sin actividades",
                      {"profesor de PROFT sin entradas en SOLUC: se exporta sin actividades",
@@ -428,13 +431,13 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
     const std::string anno = Left(primero.Text(), 4);
 
     const auto& dir = estado.directorios.trabajo;
-    if (!platform::FindIgnoreCase(dir, "PERIODOS.DBF")) {
+    if (!platform::FindIgnoreCase(dir, catalogo::kPeriodos.Archivo())) {
       faltaPeriodos = true;
       return;
     }
     Par periodo;
     {
-      Table periodos(dir, "PERIODOS.DBF");
+      Table periodos(dir, catalogo::kPeriodos.Archivo());
       periodos.Open(platform::OpenMode::Shared);
       periodos.First();
       if (!periodos.Eof()) {

@@ -1,11 +1,13 @@
 // The import run: one exchange document into the working tables.
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Catalogo.h"
 #include "core/Comprobaciones.h"
 #include "core/CopiasSeguridad.h"
 #include "core/DocumentoIntercambio.h"
@@ -42,7 +44,7 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   if (!ElegirDocumento(estado, ui, mensajes::kEtiquetaImportacion)) {
     return;
   }
-  if (!platform::FindIgnoreCase(estado.directorios.programa, "NIVELLARI.DBF")) {
+  if (!platform::FindIgnoreCase(estado.directorios.programa, catalogo::kArchivoNiveles)) {
     ui.MostrarAdvertencia(mensajes::kFaltaNiveles);
     return;
   }
@@ -59,8 +61,10 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   std::optional<std::filesystem::path> copia;
   std::vector<std::string> reconstruidas;
   std::vector<std::string> enCurso;
-  auto paso = [&](std::vector<std::string> tablas, auto&& transformar) {
-    enCurso = std::move(tablas);
+  auto paso = [&](std::initializer_list<const catalogo::Tabla*> tablas, auto&& transformar) {
+    enCurso.clear();
+    for (const catalogo::Tabla* tabla : tablas)
+      enCurso.emplace_back(tabla->nombre);
     transformar();
     for (std::string& tabla : enCurso) {
       if (std::find(reconstruidas.begin(), reconstruidas.end(), tabla) == reconstruidas.end()) {
@@ -89,13 +93,14 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
         if (estado.directorios.copias) {
           copia = CopiarTablas(*estado.directorios.copias, estado.directorios.trabajo);
         }
-        paso({"ASIGNOMT", "ASIGNOMT2"}, [&] { TransformarMaterias(estado); });
-        paso({"ASIGNOMT"}, [&] { TransformarActividades(estado); });
-        paso({"PROFT"}, [&] { TransformarEmpleados(estado); });
-        paso({"AULAT"}, [&] { TransformarDependencias(estado); });
-        paso({"CURSOST", "GRUPOST"}, [&] { TransformarCursosUnidades(estado); });
-        paso({"ASIGT"}, [&] { TransformarAsignaciones(estado); });
-        paso({"DIASHORAST", "DIASHORAST2", "PERIODOS"},
+        paso({&catalogo::kAsignomt, &catalogo::kAsignomt2}, [&] { TransformarMaterias(estado); });
+        paso({&catalogo::kAsignomt}, [&] { TransformarActividades(estado); });
+        paso({&catalogo::kProft}, [&] { TransformarEmpleados(estado); });
+        paso({&catalogo::kAulat}, [&] { TransformarDependencias(estado); });
+        paso({&catalogo::kCursost, &catalogo::kGrupost},
+             [&] { TransformarCursosUnidades(estado); });
+        paso({&catalogo::kAsigt}, [&] { TransformarAsignaciones(estado); });
+        paso({&catalogo::kDiasHoras, &catalogo::kDiasHoras2, &catalogo::kPeriodos},
              [&] { TransformarTramos(estado, *marcos); });
       },
       [&](const std::string& error) {

@@ -1,21 +1,25 @@
 #include "core/TablasVentana.h"
 
+#include <string>
+
+#include "core/Catalogo.h"
+
 namespace trasvelo::core {
 
 // The working directory is written "c:\vtemp" on the components; here it is
 // whatever folder the caller maps it to.
 TablasVentana::TablasVentana(const std::filesystem::path& trabajo,
                              const std::filesystem::path& programa)
-    : wwTableNomAsg(trabajo, "ASIGNOMT"),
-      wwTableNomAsg_2(trabajo, "ASIGNOMT2"),
-      wwTableProfesor(trabajo, "PROFT"),
-      wwTableTramos(trabajo, "DIASHORAST"),
-      wwTableAulas(trabajo, "AULAT"),
-      wwTableGrupos(trabajo, "GRUPOST"),
-      wwTableAsig(trabajo, "ASIGT"),
-      wwTableSoluc(trabajo, "SOLUC"),
-      wwTableCursos(trabajo, "CURSOST"),
-      wwTableNIVELEX(programa, "NIVELLARI.dbf") {}
+    : wwTableNomAsg(trabajo, std::string(catalogo::kAsignomt.nombre)),
+      wwTableNomAsg_2(trabajo, std::string(catalogo::kAsignomt2.nombre)),
+      wwTableProfesor(trabajo, std::string(catalogo::kProft.nombre)),
+      wwTableTramos(trabajo, std::string(catalogo::kDiasHoras.nombre)),
+      wwTableAulas(trabajo, std::string(catalogo::kAulat.nombre)),
+      wwTableGrupos(trabajo, std::string(catalogo::kGrupost.nombre)),
+      wwTableAsig(trabajo, std::string(catalogo::kAsigt.nombre)),
+      wwTableSoluc(trabajo, std::string(catalogo::kSoluc)),
+      wwTableCursos(trabajo, std::string(catalogo::kCursost.nombre)),
+      wwTableNIVELEX(programa, std::string(catalogo::kArchivoNiveles)) {}
 
 void TablasVentana::CerrarTodas() noexcept {
   for (platform::Table* t :

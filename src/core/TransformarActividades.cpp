@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
@@ -11,7 +12,7 @@ namespace trasvelo::core {
 
 void TransformarActividades(EstadoPrograma& estado) {
   const auto registros = pasos::Registros(estado, "ACTIVIDADES");
-  platform::Table asignomt(estado.directorios.trabajo, "ASIGNOMT.DBF");
+  platform::Table asignomt(estado.directorios.trabajo, catalogo::kAsignomt.Archivo());
   asignomt.Open(platform::OpenMode::Shared);
 
   Informe& informe = estado.informe;

@@ -2,6 +2,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
@@ -13,9 +14,6 @@
 namespace trasvelo::core {
 
 namespace {
-
-using platform::FieldDef;
-using platform::FieldType;
 
 // Every assignment gets the same weekly load, in minutes; the hours are the
 // load rounded up to whole hours, one "1" in SESIONES per hour.
@@ -39,17 +37,9 @@ std::string ClaveNombre(const std::string& nombre) {
 
 void TransformarAsignaciones(EstadoPrograma& estado) {
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, "ASIGT");
-  platform::CreateTable(
-      dir, "ASIGT.DBF",
-      {FieldDef{"CASIG", FieldType::Text, 10}, FieldDef{"CPROF", FieldType::Text, 10},
-       FieldDef{"CGRUP", FieldType::Text, 10}, FieldDef{"CAULA", FieldType::Text, 10},
-       FieldDef{"TURNO", FieldType::Text, 1}, FieldDef{"NIVEL", FieldType::Text, 5},
-       FieldDef{"CURSO", FieldType::Text, 3}, FieldDef{"GRUPO", FieldType::Text, 2},
-       FieldDef{"HORAS", FieldType::Float, 0}, FieldDef{"SESIONES", FieldType::Text, 20},
-       FieldDef{"NCONEX", FieldType::Text, 4}, FieldDef{"CLAVE", FieldType::Text, 10},
-       FieldDef{"CLAVECURSO", FieldType::Text, 10}, FieldDef{"CTAREA", FieldType::Text, 10}});
-  platform::Table asigt(dir, "ASIGT.DBF");
+  platform::DropTable(dir, catalogo::kAsigt.nombre);
+  platform::CreateTable(dir, catalogo::kAsigt.Archivo(), catalogo::kAsigt.Definicion());
+  platform::Table asigt(dir, catalogo::kAsigt.Archivo());
   asigt.Open(platform::OpenMode::Shared);
 
   platform::Table& grupost = estado.tablas.wwTableGrupos;

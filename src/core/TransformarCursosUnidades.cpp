@@ -1,6 +1,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
@@ -14,9 +15,6 @@
 namespace trasvelo::core {
 
 namespace {
-
-using platform::FieldDef;
-using platform::FieldType;
 
 struct Curso {
   std::string nivel;
@@ -46,24 +44,14 @@ std::string CodigoGrupo(const std::string& nombre) {
 
 void TransformarCursosUnidades(EstadoPrograma& estado) {
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, "GRUPOST");
-  platform::DropTable(dir, "CURSOST");
+  platform::DropTable(dir, catalogo::kGrupost.nombre);
+  platform::DropTable(dir, catalogo::kCursost.nombre);
   ListaCodigos listaGrupos(Comparacion::SinMayusculas, /*acortar=*/true);
-  platform::CreateTable(
-      dir, "CURSOST.DBF",
-      {FieldDef{"ABREV", FieldType::Text, 3}, FieldDef{"TURNO", FieldType::Text, 1},
-       FieldDef{"NIVEL", FieldType::Text, 5}, FieldDef{"CURSO", FieldType::Text, 3},
-       FieldDef{"CLAVE", FieldType::Text, 10}, FieldDef{"ESTUD", FieldType::Text, 80}});
-  platform::CreateTable(
-      dir, "GRUPOST.DBF",
-      {FieldDef{"ABREV", FieldType::Text, 10}, FieldDef{"TURNO", FieldType::Text, 1},
-       FieldDef{"NIVEL", FieldType::Text, 5}, FieldDef{"CURSO", FieldType::Text, 3},
-       FieldDef{"GRUPO", FieldType::Text, 2}, FieldDef{"MARCO", FieldType::Text, 1},
-       FieldDef{"CLAVE", FieldType::Text, 10}, FieldDef{"CLAVECURSO", FieldType::Text, 10},
-       FieldDef{"DESCRIP", FieldType::Text, 80}});
+  platform::CreateTable(dir, catalogo::kCursost.Archivo(), catalogo::kCursost.Definicion());
+  platform::CreateTable(dir, catalogo::kGrupost.Archivo(), catalogo::kGrupost.Definicion());
 
   const auto cursos = pasos::Registros(estado, "CURSOS_DEL_CENTRO");
-  platform::Table cursost(dir, "CURSOST.DBF");
+  platform::Table cursost(dir, catalogo::kCursost.Archivo());
   cursost.Open(platform::OpenMode::Shared);
   platform::Table& niveles = estado.tablas.wwTableNIVELEX;
   Informe& informe = estado.informe;
@@ -126,7 +114,7 @@ void TransformarCursosUnidades(EstadoPrograma& estado) {
   }
 
   const auto unidades = pasos::Registros(estado, "UNIDADES");
-  platform::Table grupost(dir, "GRUPOST.DBF");
+  platform::Table grupost(dir, catalogo::kGrupost.Archivo());
   grupost.Open(platform::OpenMode::Shared);
   int posicion = 0;
   for (const Registro& registro : unidades) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
@@ -12,27 +13,16 @@
 // table keeps its last four characters.
 namespace trasvelo::core {
 
-namespace {
-
-using platform::FieldDef;
-using platform::FieldType;
-
-}  // namespace
-
 void TransformarDependencias(EstadoPrograma& estado) {
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, "AULAT");
+  platform::DropTable(dir, catalogo::kAulat.nombre);
   // Room codes are not shortened: only their last four characters are kept,
   // and those may repeat (the host's tables rely on that form).
   ListaCodigos listaAulas(Comparacion::SinMayusculas, /*acortar=*/false);
-  platform::CreateTable(
-      dir, "AULAT.DBF",
-      {FieldDef{"ABREV", FieldType::Text, 10}, FieldDef{"NOMBRE", FieldType::Text, 80},
-       FieldDef{"EDIFICIO", FieldType::Text, 1}, FieldDef{"MAXALUM", FieldType::Integer, 0},
-       FieldDef{"DEPCENTRO", FieldType::Text, 10}});
+  platform::CreateTable(dir, catalogo::kAulat.Archivo(), catalogo::kAulat.Definicion());
 
   const auto registros = pasos::Registros(estado, "DEPENDENCIAS");
-  platform::Table aulat(dir, "AULAT.DBF");
+  platform::Table aulat(dir, catalogo::kAulat.Archivo());
   aulat.Open(platform::OpenMode::Shared);
 
   Informe& informe = estado.informe;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
@@ -12,9 +13,6 @@ namespace trasvelo::core {
 
 namespace {
 
-using platform::FieldDef;
-using platform::FieldType;
-
 // The first character of a value as read, before trimming: a leading blank
 // counts, an empty value adds nothing.
 std::string Inicial(const std::string& valor) {
@@ -25,17 +23,12 @@ std::string Inicial(const std::string& valor) {
 
 void TransformarEmpleados(EstadoPrograma& estado) {
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, "PROFT");
+  platform::DropTable(dir, catalogo::kProft.nombre);
   ListaCodigos listaAbrev(Comparacion::SinMayusculas, /*acortar=*/true);
-  platform::CreateTable(
-      dir, "PROFT.DBF",
-      {FieldDef{"ABREV", FieldType::Text, 10}, FieldDef{"NOMBRE", FieldType::Text, 80},
-       FieldDef{"DEPART", FieldType::Text, 40}, FieldDef{"EMAIL", FieldType::Text, 100},
-       FieldDef{"DNI", FieldType::Integer, 0}, FieldDef{"X_EMPLEADO", FieldType::Text, 10},
-       FieldDef{"F_TOMAPOS", FieldType::Text, 10}});
+  platform::CreateTable(dir, catalogo::kProft.Archivo(), catalogo::kProft.Definicion());
 
   const auto registros = pasos::Registros(estado, "EMPLEADOS");
-  platform::Table proft(dir, "PROFT.DBF");
+  platform::Table proft(dir, catalogo::kProft.Archivo());
   proft.Open(platform::OpenMode::Shared);
 
   Informe& informe = estado.informe;

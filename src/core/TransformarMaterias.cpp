@@ -2,6 +2,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
@@ -15,9 +16,6 @@
 namespace trasvelo::core {
 
 namespace {
-
-using platform::FieldDef;
-using platform::FieldType;
 
 bool EsMayuscula(char c) {
   return c >= 'A' && c <= 'Z';
@@ -68,23 +66,14 @@ void TransformarMaterias(EstadoPrograma& estado) {
   estado.ListaCodLargoNombre.clear();
 
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, "ASIGNOMT");
-  platform::CreateTable(
-      dir, "ASIGNOMT.DBF",
-      {FieldDef{"COD", FieldType::Text, 10}, FieldDef{"CODLARGO", FieldType::Text, 10},
-       FieldDef{"NOMBRE", FieldType::Text, 80}, FieldDef{"CODTAREA", FieldType::Text, 10},
-       FieldDef{"ESTAREA", FieldType::Logical, 0}});
-  platform::DropTable(dir, "ASIGNOMT2");
-  platform::CreateTable(
-      dir, "ASIGNOMT2.DBF",
-      {FieldDef{"COD", FieldType::Text, 10}, FieldDef{"CODLARGO", FieldType::Text, 10},
-       FieldDef{"NOMBRE", FieldType::Text, 80}, FieldDef{"MATERIA", FieldType::Text, 20},
-       FieldDef{"OFERTAMATRI", FieldType::Text, 20}, FieldDef{"CODTAREA", FieldType::Text, 12},
-       FieldDef{"ESTAREA", FieldType::Logical, 0}});
+  for (const catalogo::Tabla* tabla : {&catalogo::kAsignomt, &catalogo::kAsignomt2}) {
+    platform::DropTable(dir, tabla->nombre);
+    platform::CreateTable(dir, tabla->Archivo(), tabla->Definicion());
+  }
 
   const auto registros = pasos::Registros(estado, "MATERIAS");
-  platform::Table asignomt(dir, "ASIGNOMT.DBF");
-  platform::Table asignomt2(dir, "ASIGNOMT2.DBF");
+  platform::Table asignomt(dir, catalogo::kAsignomt.Archivo());
+  platform::Table asignomt2(dir, catalogo::kAsignomt2.Archivo());
   asignomt.Open(platform::OpenMode::Shared);
   asignomt2.Open(platform::OpenMode::Shared);
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/DocumentoIntercambio.h"
 #include "core/PasosComunes.h"
@@ -18,29 +19,6 @@
 
 namespace trasvelo::core {
 namespace {
-
-using platform::FieldDef;
-using platform::FieldType;
-
-std::vector<FieldDef> CamposDiasHoras() {
-  return {
-      {"DIHO", FieldType::Text, 10},     {"CODDIHO", FieldType::Text, 10},
-      {"DIA", FieldType::Text, 20},      {"TEXTODIA", FieldType::Text, 20},
-      {"HORA", FieldType::Text, 8},      {"TEXTOHOR", FieldType::Text, 15},
-      {"HORADESDE", FieldType::Text, 8}, {"HORAHASTA", FieldType::Text, 8},
-      {"MINUTOS", FieldType::Text, 8},   {"MARCO", FieldType::Text, 1},
-      {"MARCOXML", FieldType::Text, 10},
-  };
-}
-
-std::vector<FieldDef> CamposPeriodos() {
-  return {
-      {"CJORNADA", FieldType::Text, 10},
-      {"JORNADA", FieldType::Text, 40},
-      {"FECINI", FieldType::Text, 10},
-      {"FECFIN", FieldType::Text, 10},
-  };
-}
 
 // "hh:mm" for minutes since midnight; each part gets one leading zero when
 // it has a single digit.
@@ -141,18 +119,17 @@ void TransformarTramos(EstadoPrograma& estado, const std::string& eleccion) {
   const auto& dir = estado.directorios.trabajo;
   const platform::XmlDocument& documento = *estado.DocumentoXML;
 
-  platform::DropTable(dir, "DIASHORAST");
-  platform::DropTable(dir, "DIASHORAST2");
-  BorrarSiExiste(dir, "JORNADAS.DBF");
+  platform::DropTable(dir, catalogo::kDiasHoras.nombre);
+  platform::DropTable(dir, catalogo::kDiasHoras2.nombre);
+  BorrarSiExiste(dir, std::string(catalogo::kJornadas) + ".DBF");
 
-  platform::CreateTable(dir, "DIASHORAST.DBF", CamposDiasHoras());
-  platform::Table diasHoras(dir, "DIASHORAST.DBF");
+  platform::CreateTable(dir, catalogo::kDiasHoras.Archivo(), catalogo::kDiasHoras.Definicion());
+  platform::Table diasHoras(dir, catalogo::kDiasHoras.Archivo());
   diasHoras.Open(platform::OpenMode::Shared);
 
-  auto campos2 = CamposDiasHoras();
-  campos2.push_back({"ORDEN", FieldType::Integer, 0});
-  platform::CreateTable(dir, "DIASHORAST2.DBF", campos2, {{"ORDEN", "ORDEN"}});
-  platform::CreateTable(dir, "PERIODOS.DBF", CamposPeriodos());
+  platform::CreateTable(dir, catalogo::kDiasHoras2.Archivo(), catalogo::kDiasHoras2.Definicion(),
+                        catalogo::kDiasHoras2.Indices());
+  platform::CreateTable(dir, catalogo::kPeriodos.Archivo(), catalogo::kPeriodos.Definicion());
 
   std::string codigo1;
   std::optional<std::string> codigo2;
@@ -250,7 +227,7 @@ void TransformarTramos(EstadoPrograma& estado, const std::string& eleccion) {
   }
   diasHoras.Close();
 
-  platform::Table periodos(dir, "PERIODOS.DBF");
+  platform::Table periodos(dir, catalogo::kPeriodos.Archivo());
   periodos.Open(platform::OpenMode::Shared);
   int posicion = 0;
   for (const Registro& marco : RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe)) {

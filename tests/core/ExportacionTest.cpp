@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
 #include "core/MainForm.h"
@@ -55,68 +56,29 @@ FieldDef N(const char* nombre) {
 // fixtures define it (DIA and HORA numeric, or character when asked; PROF
 // character, or numeric when asked).
 std::vector<FieldDef> Diseno(const std::string& tabla, bool solucDeTexto, bool profNumerico) {
-  static const std::map<std::string, std::vector<FieldDef>> disenos = {
-      {"PROFT",
-       {C("ABREV", 10), C("NOMBRE", 80), C("DEPART", 40), C("EMAIL", 100), N("DNI"),
-        C("X_EMPLEADO", 10), C("F_TOMAPOS", 10)}},
-      {"ASIGNOMT",
-       {C("COD", 10),
-        C("CODLARGO", 10),
-        C("NOMBRE", 80),
-        C("CODTAREA", 10),
-        {"ESTAREA", FieldType::Logical, 0}}},
-      {"ASIGNOMT2",
-       {C("COD", 10),
-        C("CODLARGO", 10),
-        C("NOMBRE", 80),
-        C("MATERIA", 20),
-        C("OFERTAMATRI", 20),
-        C("CODTAREA", 12),
-        {"ESTAREA", FieldType::Logical, 0}}},
-      {"GRUPOST",
-       {C("ABREV", 10), C("TURNO", 1), C("NIVEL", 5), C("CURSO", 3), C("GRUPO", 2), C("MARCO", 1),
-        C("CLAVE", 10), C("CLAVECURSO", 10), C("DESCRIP", 80)}},
-      {"CURSOST",
-       {C("ABREV", 3), C("TURNO", 1), C("NIVEL", 5), C("CURSO", 3), C("CLAVE", 10),
-        C("ESTUD", 80)}},
-      {"AULAT",
-       {C("ABREV", 10), C("NOMBRE", 80), C("EDIFICIO", 1), N("MAXALUM"), C("DEPCENTRO", 10)}},
-      {"ASIGT",
-       {C("CASIG", 10),
-        C("CPROF", 10),
-        C("CGRUP", 10),
-        C("CAULA", 10),
-        C("TURNO", 1),
-        C("NIVEL", 5),
-        C("CURSO", 3),
-        C("GRUPO", 2),
-        {"HORAS", FieldType::Float, 0},
-        C("SESIONES", 20),
-        C("NCONEX", 4),
-        C("CLAVE", 10),
-        C("CLAVECURSO", 10),
-        C("CTAREA", 10)}},
-      {"DIASHORAST",
-       {C("DIHO", 10), C("CODDIHO", 10), C("DIA", 20), C("TEXTODIA", 20), C("HORA", 8),
-        C("TEXTOHOR", 15), C("HORADESDE", 8), C("HORAHASTA", 8), C("MINUTOS", 8), C("MARCO", 1),
-        C("MARCOXML", 10)}},
-      {"PERIODOS", {C("CJORNADA", 10), C("JORNADA", 40), C("FECINI", 10), C("FECFIN", 10)}},
-      {"SOLUC",
-       {C("PROF", 10), N("DIA"), N("HORA"), C("MARCO", 1), C("ASIG", 10), C("CODGRUPO", 10),
-        C("TAREA", 10), C("AULA", 10)}},
-  };
-  std::vector<FieldDef> campos = disenos.at(tabla);
-  if (tabla == "SOLUC" && solucDeTexto) {
+  if (const core::catalogo::Tabla* escrita = core::catalogo::Buscar(tabla))
+    return escrita->Definicion();
+  std::vector<FieldDef> campos = {C("PROF", 10), N("DIA"),          N("HORA"),      C("MARCO", 1),
+                                  C("ASIG", 10), C("CODGRUPO", 10), C("TAREA", 10), C("AULA", 10)};
+  if (solucDeTexto) {
     campos[1] = C("DIA", 2);
     campos[2] = C("HORA", 2);
   }
-  if (tabla == "SOLUC" && profNumerico)
+  if (profNumerico)
     campos[0] = N("PROF");
   return campos;
 }
 
-const std::vector<std::string> kTablas = {"PROFT", "ASIGNOMT", "ASIGNOMT2",  "GRUPOST",  "CURSOST",
-                                          "AULAT", "ASIGT",    "DIASHORAST", "PERIODOS", "SOLUC"};
+// The tables the export reads: the import's, and the host's solution.
+const std::vector<std::string> kTablas = [] {
+  std::vector<std::string> tablas;
+  for (const core::catalogo::Tabla* tabla : core::catalogo::kTablas) {
+    if (tabla->exportada)
+      tablas.emplace_back(tabla->nombre);
+  }
+  tablas.emplace_back(core::catalogo::kSoluc);
+  return tablas;
+}();
 
 // Creates all ten tables in `dir`, each holding the rows given for it.
 void CrearTablas(const fs::path& dir, const Tablas& tablas, bool solucDeTexto = false,

@@ -7,12 +7,16 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PasosFixture.h"
+#include "core/Catalogo.h"
+#include "core/CopiasSeguridad.h"
 #include "core/MainForm.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
@@ -31,10 +35,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-const std::vector<std::string> kTablasTrabajo = {"ASIGNOMT",    "ASIGNOMT2", "PROFT", "AULAT",
-                                                 "CURSOST",     "GRUPOST",   "ASIGT", "DIASHORAST",
-                                                 "DIASHORAST2", "PERIODOS"};
 
 const std::vector<GrupoPrueba> kDocumentoSencillo = {
     {"MATERIAS", {{"M1", "Matemáticas"}}},
@@ -119,8 +119,8 @@ TEST_F(ImportacionTest, ACompletedRunReportsAndDisablesTheButtons) {
     EXPECT_EQ(estado.resultado, 1);
     EXPECT_EQ(estado.ArchivoXML, documentos / "centro.xml");
     EXPECT_TRUE(TablasCerradas());
-    for (const auto& tabla : kTablasTrabajo)
-      EXPECT_TRUE(Existe(tabla)) << tabla;
+    for (const core::catalogo::Tabla* tabla : core::catalogo::kTablas)
+      EXPECT_TRUE(Existe(std::string(tabla->nombre))) << tabla->nombre;
     EXPECT_EQ(Columna("PROFT", "ABREV").size(), 1u);
     EXPECT_EQ(Columna("DIASHORAST", "DIHO").size(), 14u);
   }
@@ -128,6 +128,71 @@ TEST_F(ImportacionTest, ACompletedRunReportsAndDisablesTheButtons) {
   EXPECT_EQ(ui.dialogos[0].titulo, "Archivo XML");
   EXPECT_EQ(ui.dialogos[0].filtro, "*.xml");
   EXPECT_EQ(ui.dialogos[0].extension, "xml");
+}
+
+// What a run writes is what the catalogue lists, field for field as the
+// engine stores it, and the copy made before the next run holds all of it.
+TEST_F(ImportacionTest, TheCatalogueListsWhatARunWritesAndTheCopyHoldsIt) {
+  WriteFile(trabajo / "JORNADAS.DBF", "de una versión anterior");
+  EjecutarCon(Documento(kDocumentoSencillo));
+  ASSERT_EQ(estado.resultado, 1) << ::testing::PrintToString(ui.llamadas);
+
+  std::set<std::string> escritas;
+  for (const auto& entrada : fs::directory_iterator(trabajo.path())) {
+    const std::string nombre = entrada.path().filename().string();
+    if (nombre.starts_with("."))
+      continue;  // the run's reservation
+    EXPECT_NE(core::catalogo::Buscar(entrada.path().stem().string()), nullptr)
+        << nombre << " is no catalogue table";
+    escritas.insert(nombre);
+  }
+  std::set<std::string> esperadas;
+  for (const core::catalogo::Tabla* tabla : core::catalogo::kTablas) {
+    SCOPED_TRACE(std::string(tabla->nombre));
+    esperadas.insert(tabla->Archivo());
+    if (!tabla->indices.empty())
+      esperadas.insert(std::string(tabla->nombre) + ".MDX");
+    platform::Table leida(trabajo.path(), tabla->Archivo());
+    leida.Open(platform::OpenMode::Shared);
+    ASSERT_EQ(leida.Fields().size(), tabla->campos.size());
+    for (size_t i = 0; i < tabla->campos.size(); ++i) {
+      const core::catalogo::Campo& campo = tabla->campos[i];
+      const platform::FieldInfo& info = leida.Fields()[i];
+      EXPECT_EQ(info.name, campo.nombre);
+      EXPECT_EQ(info.type, campo.tipo == platform::FieldType::Text      ? 'C'
+                           : campo.tipo == platform::FieldType::Logical ? 'L'
+                                                                        : 'N')
+          << campo.nombre;
+      EXPECT_EQ(info.width, campo.ancho) << campo.nombre;
+      EXPECT_EQ(info.decimals, campo.decimales) << campo.nombre;
+    }
+  }
+  EXPECT_EQ(escritas, esperadas) << "JORNADAS.DBF is removed by the run";
+
+  // A copy before a run holds every catalogue table present, and the old
+  // table the run removes.
+  WriteFile(trabajo / "JORNADAS.DBF", "de una versión anterior");
+  esperadas.insert("JORNADAS.DBF");
+  TempDir datos;
+  const std::optional<fs::path> copia = core::CopiarTablas(datos / "copias", trabajo.path());
+  ASSERT_TRUE(copia);
+  std::set<std::string> copiadas;
+  for (const auto& entrada : fs::directory_iterator(*copia))
+    copiadas.insert(entrada.path().filename().string());
+  EXPECT_EQ(copiadas, esperadas);
+}
+
+// A field name that a table of the catalogue does not have fails where it is
+// resolved; in a constant, the build fails.
+TEST(Catalogo, AMisspeltFieldIsAnError) {
+  constexpr core::catalogo::CampoDe nombre =
+      core::catalogo::Resolver(core::catalogo::kProft, "NOMBRE");
+  EXPECT_EQ(nombre.posicion, 1u);
+  EXPECT_EQ(nombre.campo().ancho, 80);
+  EXPECT_THROW(core::catalogo::Resolver(core::catalogo::kProft, "NOMBER"), std::invalid_argument);
+  EXPECT_THROW(core::catalogo::Resolver(core::catalogo::kProft, "nombre"), std::invalid_argument);
+  EXPECT_EQ(core::catalogo::Buscar("proft"), &core::catalogo::kProft);
+  EXPECT_EQ(core::catalogo::Buscar("SOLUC"), nullptr);
 }
 
 TEST_F(ImportacionTest, ARelativeChoiceBecomesAFullPath) {
