@@ -54,37 +54,6 @@ inline void AnotarOmitido(Informe& informe, std::string_view grupo, int posicion
                   "registros de " + std::string(grupo) + " con menos de dos valores: se omiten"});
 }
 
-// A table's name without ".DBF", as the user knows it.
-inline std::string NombreTabla(const platform::Table& tabla) {
-  std::string nombre = tabla.Name();
-  if (nombre.size() > 4 && platform::EqualsIgnoreCase1252(nombre.substr(nombre.size() - 4), ".DBF"))
-    nombre.resize(nombre.size() - 4);
-  return nombre;
-}
-
-// Notes a value that the text field `campo` of the open table cannot hold
-// whole: the table keeps only its first characters.
-inline void AnotarSiSeCorta(Informe& informe, const platform::Table& tabla, std::string_view grupo,
-                            int posicion, const std::string& clave, std::string_view campo,
-                            std::string_view valor) {
-  for (const auto& info : tabla.Fields()) {
-    if (info.type != 'C' || !platform::EqualsIgnoreCase1252(info.name, campo))
-      continue;
-    if (valor.size() > static_cast<size_t>(info.width)) {
-      informe.Anotar(std::string(grupo), posicion, Utf8(clave),
-                     std::string(campo) + " de " + NombreTabla(tabla) + " guarda " +
-                         std::to_string(info.width) + " de los " + std::to_string(valor.size()) +
-                         " caracteres de " + Cita(valor) + ": queda " +
-                         Cita(valor.substr(0, info.width)),
-                     {"valor de " + std::string(grupo) + " que no cabe en " + std::string(campo) +
-                          " de " + NombreTabla(tabla) + ": se corta",
-                      "valores de " + std::string(grupo) + " que no caben en " +
-                          std::string(campo) + " de " + NombreTabla(tabla) + ": se cortan"});
-    }
-    return;
-  }
-}
-
 // Notes a code that had to be numbered to stay unique.
 inline void AnotarNumerado(Informe& informe, std::string_view grupo, int posicion,
                            const std::string& clave, std::string_view que, const std::string& base,

@@ -2,6 +2,7 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
+#include "core/EscritorTabla.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
 #include "platform/Table.h"
@@ -11,11 +12,16 @@
 namespace trasvelo::core {
 
 void TransformarActividades(EstadoPrograma& estado) {
-  const auto registros = pasos::Registros(estado, "ACTIVIDADES");
-  platform::Table asignomt(estado.directorios.trabajo, catalogo::kAsignomt.Archivo());
-  asignomt.Open(platform::OpenMode::Shared);
+  using catalogo::kAsignomt;
+  static constexpr auto kCod = catalogo::Resolver(kAsignomt, "COD");
+  static constexpr auto kCodLargo = catalogo::Resolver(kAsignomt, "CODLARGO");
+  static constexpr auto kNombre = catalogo::Resolver(kAsignomt, "NOMBRE");
+  static constexpr auto kCodTarea = catalogo::Resolver(kAsignomt, "CODTAREA");
+  static constexpr auto kEsTarea = catalogo::Resolver(kAsignomt, "ESTAREA");
 
+  const auto registros = pasos::Registros(estado, "ACTIVIDADES");
   Informe& informe = estado.informe;
+  EscritorTabla asignomt(kAsignomt, estado.directorios.trabajo, informe);
   int posicion = 0;
   for (const Registro& registro : registros) {
     ++posicion;
@@ -25,17 +31,15 @@ void TransformarActividades(EstadoPrograma& estado) {
     }
     const std::string nombre = AllTrim(registro.Valor(2));
     const std::string clave = AllTrim(registro.Valor(1));
-    pasos::AnotarSiSeCorta(informe, asignomt, "ACTIVIDADES", posicion, clave, "COD", clave);
-    pasos::AnotarSiSeCorta(informe, asignomt, "ACTIVIDADES", posicion, clave, "NOMBRE", nombre);
-    asignomt.Append();
-    asignomt.SetString("COD", clave);
-    asignomt.SetString("CODLARGO", Left(nombre, 10));
-    asignomt.SetString("NOMBRE", nombre);
-    asignomt.SetString("CODTAREA", clave);
-    asignomt.SetBoolean("ESTAREA", true);
-    asignomt.Post();
+    asignomt.Nueva({"ACTIVIDADES", posicion, clave});
+    asignomt.Texto(kCod, clave);
+    asignomt.Texto(kCodLargo, Left(nombre, 10));
+    asignomt.Texto(kNombre, nombre);
+    asignomt.TextoSinAviso(kCodTarea, clave);  // noted as COD
+    asignomt.Logico(kEsTarea, true);
+    asignomt.Guardar();
   }
-  asignomt.Close();
+  asignomt.Cerrar();
 
   // Released, not only emptied: nothing reads them again in this run.
   ConjuntoTexto().swap(estado.ListaCod);

@@ -4,6 +4,7 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
+#include "core/EscritorTabla.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
 #include "platform/Table.h"
@@ -18,7 +19,7 @@ namespace {
 // Every assignment gets the same weekly load, in minutes; the hours are the
 // load rounded up to whole hours, one "1" in SESIONES per hour.
 constexpr int kCargaSemanalMinutos = 240;
-constexpr int kHoras = (kCargaSemanalMinutos + 59) / 60;
+constexpr int kHorasSemanales = (kCargaSemanalMinutos + 59) / 60;
 
 struct Grupo {
   std::string abrev;
@@ -36,11 +37,25 @@ std::string ClaveNombre(const std::string& nombre) {
 }  // namespace
 
 void TransformarAsignaciones(EstadoPrograma& estado) {
+  using catalogo::kAsigt;
+  static constexpr auto kCasig = catalogo::Resolver(kAsigt, "CASIG");
+  static constexpr auto kCgrup = catalogo::Resolver(kAsigt, "CGRUP");
+  static constexpr auto kCaula = catalogo::Resolver(kAsigt, "CAULA");
+  static constexpr auto kTurno = catalogo::Resolver(kAsigt, "TURNO");
+  static constexpr auto kNivel = catalogo::Resolver(kAsigt, "NIVEL");
+  static constexpr auto kCurso = catalogo::Resolver(kAsigt, "CURSO");
+  static constexpr auto kGrupo = catalogo::Resolver(kAsigt, "GRUPO");
+  static constexpr auto kHoras = catalogo::Resolver(kAsigt, "HORAS");
+  static constexpr auto kSesiones = catalogo::Resolver(kAsigt, "SESIONES");
+  static constexpr auto kClave = catalogo::Resolver(kAsigt, "CLAVE");
+  static constexpr auto kClaveCurso = catalogo::Resolver(kAsigt, "CLAVECURSO");
+  static constexpr auto kCtarea = catalogo::Resolver(kAsigt, "CTAREA");
+
   const auto& dir = estado.directorios.trabajo;
   platform::DropTable(dir, catalogo::kAsigt.nombre);
   platform::CreateTable(dir, catalogo::kAsigt.Archivo(), catalogo::kAsigt.Definicion());
-  platform::Table asigt(dir, catalogo::kAsigt.Archivo());
-  asigt.Open(platform::OpenMode::Shared);
+  Informe& informe = estado.informe;
+  EscritorTabla asigt(catalogo::kAsigt, dir, informe);
 
   platform::Table& grupost = estado.tablas.wwTableGrupos;
   platform::Table& asignomt = estado.tablas.wwTableNomAsg;
@@ -63,8 +78,7 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
               grupost.AsString("GRUPO")});
   }
 
-  const std::string sesiones(kHoras, '1');
-  Informe& informe = estado.informe;
+  const std::string sesiones(kHorasSemanales, '1');
   int posicion = 0;
   // Records skipped here were skipped, and noted, by the subjects step.
   for (const Registro& registro : pasos::Registros(estado, "MATERIAS")) {
@@ -97,29 +111,26 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
                       "materias de MATERIAS de cursos sin grupos en GRUPOST: no se asignan"});
       continue;
     }
-    pasos::AnotarSiSeCorta(informe, asigt, "MATERIAS", posicion, claveMateria, "CLAVE",
-                           claveMateria);
-    pasos::AnotarSiSeCorta(informe, asigt, "MATERIAS", posicion, claveMateria, "CLAVECURSO",
-                           claveCurso);
     for (const Grupo& grupo : grupos->second) {
-      asigt.Append();
-      asigt.SetString("CASIG", materia->second);
-      asigt.SetString("CGRUP", grupo.abrev);
-      asigt.SetString("CAULA", "");
-      asigt.SetString("TURNO", "");
-      asigt.SetString("NIVEL", grupo.nivel);
-      asigt.SetString("CURSO", grupo.curso);
-      asigt.SetString("GRUPO", grupo.grupo);
-      asigt.SetFloat("HORAS", kHoras);
-      asigt.SetString("SESIONES", sesiones);
-      asigt.SetString("CLAVE", claveMateria);
-      asigt.SetString("CLAVECURSO", claveCurso);
-      asigt.SetString("CTAREA", "1");
-      asigt.Post();
+      // A cut key is noted once, for the subject's first group.
+      asigt.Nueva({"MATERIAS", posicion, claveMateria});
+      asigt.Texto(kCasig, materia->second);
+      asigt.Texto(kCgrup, grupo.abrev);
+      asigt.Texto(kCaula, "");
+      asigt.Texto(kTurno, "");
+      asigt.Texto(kNivel, grupo.nivel);
+      asigt.Texto(kCurso, grupo.curso);
+      asigt.Texto(kGrupo, grupo.grupo);
+      asigt.Numero(kHoras, kHorasSemanales);
+      asigt.Texto(kSesiones, sesiones);
+      asigt.Texto(kClave, claveMateria);
+      asigt.Texto(kClaveCurso, claveCurso);
+      asigt.Texto(kCtarea, "1");
+      asigt.Guardar();
     }
   }
 
-  asigt.Close();
+  asigt.Cerrar();
   grupost.Close();
   asignomt.Close();
 }

@@ -3,6 +3,7 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
+#include "core/EscritorTabla.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
@@ -40,82 +41,92 @@ std::string CodigoGrupo(const std::string& nombre) {
   return codigo;
 }
 
-}  // namespace
+using catalogo::kCursost;
+using catalogo::kGrupost;
 
-void TransformarCursosUnidades(EstadoPrograma& estado) {
-  const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, catalogo::kGrupost.nombre);
-  platform::DropTable(dir, catalogo::kCursost.nombre);
-  ListaCodigos listaGrupos(Comparacion::SinMayusculas, /*acortar=*/true);
-  platform::CreateTable(dir, catalogo::kCursost.Archivo(), catalogo::kCursost.Definicion());
-  platform::CreateTable(dir, catalogo::kGrupost.Archivo(), catalogo::kGrupost.Definicion());
+// A course's level and study as the level table NIVELLARI gives them: "Niv"
+// and no study when it has no row for the course, "Niv" when its row has no
+// level; either is noted.
+Curso NivelDelCurso(platform::Table& niveles, Informe& informe, int posicion,
+                    const Registro& registro, const std::string& clave) {
+  const int32_t numero = registro.Convertir(0, [&] { return platform::StrToInt(clave); });
+  Curso curso{"Niv", Left(AllTrim(registro.Valor(1)), 1), ""};
+  if (!niveles.Locate("X_OFERTAMATRIG", {std::to_string(numero)})) {
+    informe.Anotar("CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
+                   "el curso no está en la tabla de niveles NIVELLARI: NIVEL queda 'Niv' y "
+                   "ESTUD en blanco",
+                   {"curso de CURSOS_DEL_CENTRO que no está en NIVELLARI: NIVEL queda 'Niv'",
+                    "cursos de CURSOS_DEL_CENTRO que no están en NIVELLARI: NIVEL queda 'Niv'"});
+    return curso;
+  }
+  curso.nivel = niveles.AsString("NIVEL_ABREV");
+  curso.estudio = niveles.AsString("ESTUDIO");
+  if (curso.nivel.empty()) {
+    curso.nivel = "Niv";
+    informe.Anotar("CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
+                   "la tabla de niveles NIVELLARI no da nivel para el curso: NIVEL queda 'Niv'",
+                   {"curso de CURSOS_DEL_CENTRO sin nivel en NIVELLARI: NIVEL queda 'Niv'",
+                    "cursos de CURSOS_DEL_CENTRO sin nivel en NIVELLARI: NIVEL queda 'Niv'"});
+  }
+  return curso;
+}
+
+// CURSOST, one row per course. Returns the first course of each key as the
+// table reads it back: what a walk of CURSOST from its first record finds
+// for a unit's course key.
+std::unordered_map<std::string, Curso> EscribirCursos(EstadoPrograma& estado) {
+  static constexpr auto kNivel = catalogo::Resolver(kCursost, "NIVEL");
+  static constexpr auto kCurso = catalogo::Resolver(kCursost, "CURSO");
+  static constexpr auto kClave = catalogo::Resolver(kCursost, "CLAVE");
+  static constexpr auto kEstud = catalogo::Resolver(kCursost, "ESTUD");
 
   const auto cursos = pasos::Registros(estado, "CURSOS_DEL_CENTRO");
-  platform::Table cursost(dir, catalogo::kCursost.Archivo());
-  cursost.Open(platform::OpenMode::Shared);
-  platform::Table& niveles = estado.tablas.wwTableNIVELEX;
   Informe& informe = estado.informe;
-
-  // The first course of each key as CURSOST reads it back: what a walk of
-  // CURSOST from its first record finds for a unit's course key.
+  EscritorTabla cursost(kCursost, estado.directorios.trabajo, informe);
+  platform::Table& niveles = estado.tablas.wwTableNIVELEX;
+  pasos::CerrarAlSalir cerrarNiveles(niveles);
+  niveles.Open(platform::OpenMode::Shared);
   std::unordered_map<std::string, Curso> cursoPorClave;
-  {
-    pasos::CerrarAlSalir cerrarNiveles(niveles);
-    niveles.Open(platform::OpenMode::Shared);
-    int posicion = 0;
-    for (const Registro& registro : cursos) {
-      ++posicion;
-      if (!pasos::SeLee(registro)) {
-        pasos::AnotarOmitido(informe, "CURSOS_DEL_CENTRO", posicion, registro);
-        continue;
-      }
-      const std::string clave = AllTrim(registro.Valor(0));
-      const int32_t numero = registro.Convertir(0, [&] { return platform::StrToInt(clave); });
-      std::string nivel = "Niv";
-      std::string estudio;
-      if (niveles.Locate("X_OFERTAMATRIG", {std::to_string(numero)})) {
-        nivel = niveles.AsString("NIVEL_ABREV");
-        estudio = niveles.AsString("ESTUDIO");
-        if (nivel.empty()) {
-          informe.Anotar("CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
-                         "la tabla de niveles NIVELLARI no da nivel para el curso: NIVEL queda "
-                         "'Niv'",
-                         {"curso de CURSOS_DEL_CENTRO sin nivel en NIVELLARI: NIVEL queda 'Niv'",
-                          "cursos de CURSOS_DEL_CENTRO sin nivel en NIVELLARI: NIVEL queda 'Niv'"});
-        }
-      } else {
-        informe.Anotar(
-            "CURSOS_DEL_CENTRO", posicion, pasos::Utf8(clave),
-            "el curso no está en la tabla de niveles NIVELLARI: NIVEL queda 'Niv' y "
-            "ESTUD en blanco",
-            {"curso de CURSOS_DEL_CENTRO que no está en NIVELLARI: NIVEL queda 'Niv'",
-             "cursos de CURSOS_DEL_CENTRO que no están en NIVELLARI: NIVEL queda 'Niv'"});
-      }
-      const std::string curso = Left(AllTrim(registro.Valor(1)), 1);
-      if (nivel.empty()) {
-        nivel = "Niv";
-      }
-      pasos::AnotarSiSeCorta(informe, cursost, "CURSOS_DEL_CENTRO", posicion, clave, "CLAVE",
-                             clave);
-      pasos::AnotarSiSeCorta(informe, cursost, "CURSOS_DEL_CENTRO", posicion, clave, "NIVEL",
-                             nivel);
-      pasos::AnotarSiSeCorta(informe, cursost, "CURSOS_DEL_CENTRO", posicion, clave, "ESTUD",
-                             estudio);
-      cursost.Append();
-      cursost.SetString("CLAVE", clave);
-      cursost.SetString("NIVEL", nivel);
-      cursost.SetString("CURSO", curso);
-      cursost.SetString("ESTUD", estudio);
-      cursost.Post();
-      cursoPorClave.try_emplace(
-          cursost.AsString("CLAVE"),
-          Curso{cursost.AsString("NIVEL"), cursost.AsString("CURSO"), cursost.AsString("ESTUD")});
+  int posicion = 0;
+  for (const Registro& registro : cursos) {
+    ++posicion;
+    if (!pasos::SeLee(registro)) {
+      pasos::AnotarOmitido(informe, "CURSOS_DEL_CENTRO", posicion, registro);
+      continue;
     }
+    const std::string clave = AllTrim(registro.Valor(0));
+    const Curso curso = NivelDelCurso(niveles, informe, posicion, registro, clave);
+    cursost.Nueva({"CURSOS_DEL_CENTRO", posicion, clave});
+    cursost.Texto(kClave, clave);
+    cursost.Texto(kNivel, curso.nivel);
+    cursost.Texto(kCurso, curso.curso);
+    cursost.Texto(kEstud, curso.estudio);
+    cursost.Guardar();
+    cursoPorClave.try_emplace(
+        cursost.Leido(kClave),
+        Curso{cursost.Leido(kNivel), cursost.Leido(kCurso), cursost.Leido(kEstud)});
   }
+  cursost.Cerrar();
+  return cursoPorClave;
+}
 
+// GRUPOST, one row per unit, with the level, course and study of its course.
+void EscribirUnidades(EstadoPrograma& estado,
+                      const std::unordered_map<std::string, Curso>& cursoPorClave) {
+  static constexpr auto kAbrev = catalogo::Resolver(kGrupost, "ABREV");
+  static constexpr auto kTurno = catalogo::Resolver(kGrupost, "TURNO");
+  static constexpr auto kNivel = catalogo::Resolver(kGrupost, "NIVEL");
+  static constexpr auto kCurso = catalogo::Resolver(kGrupost, "CURSO");
+  static constexpr auto kGrupo = catalogo::Resolver(kGrupost, "GRUPO");
+  static constexpr auto kMarco = catalogo::Resolver(kGrupost, "MARCO");
+  static constexpr auto kClave = catalogo::Resolver(kGrupost, "CLAVE");
+  static constexpr auto kClaveCurso = catalogo::Resolver(kGrupost, "CLAVECURSO");
+  static constexpr auto kDescrip = catalogo::Resolver(kGrupost, "DESCRIP");
+
+  ListaCodigos listaGrupos(Comparacion::SinMayusculas, /*acortar=*/true);
   const auto unidades = pasos::Registros(estado, "UNIDADES");
-  platform::Table grupost(dir, catalogo::kGrupost.Archivo());
-  grupost.Open(platform::OpenMode::Shared);
+  Informe& informe = estado.informe;
+  EscritorTabla grupost(kGrupost, estado.directorios.trabajo, informe);
   int posicion = 0;
   for (const Registro& registro : unidades) {
     ++posicion;
@@ -144,30 +155,32 @@ void TransformarCursosUnidades(EstadoPrograma& estado) {
       pasos::AnotarNumerado(informe, "UNIDADES", posicion, claveUnidad, "el código de grupo", base,
                             codigo);
     }
-    const std::string descripcion = curso.estudio.empty()
-                                        ? " " + curso.nivel + " " + curso.curso + " " + letra
-                                        : "(" + nombre + ") " + curso.estudio;
-    pasos::AnotarSiSeCorta(informe, grupost, "UNIDADES", posicion, claveUnidad, "CLAVE",
-                           claveUnidad);
-    pasos::AnotarSiSeCorta(informe, grupost, "UNIDADES", posicion, claveUnidad, "CLAVECURSO",
-                           claveCurso);
-    pasos::AnotarSiSeCorta(informe, grupost, "UNIDADES", posicion, claveUnidad, "DESCRIP",
-                           descripcion);
-
-    grupost.Append();
-    grupost.SetString("ABREV", codigo);
-    grupost.SetString("TURNO", "");
-    grupost.SetString("NIVEL", curso.nivel);
-    grupost.SetString("CURSO", curso.curso);
-    grupost.SetString("GRUPO", letra);
-    grupost.SetString("MARCO", "0");
-    grupost.SetString("CLAVE", claveUnidad);
-    grupost.SetString("CLAVECURSO", claveCurso);
-    grupost.SetString("DESCRIP", descripcion);
-    grupost.Post();
+    grupost.Nueva({"UNIDADES", posicion, claveUnidad});
+    grupost.Texto(kAbrev, codigo);
+    grupost.Texto(kTurno, "");
+    grupost.Texto(kNivel, curso.nivel);
+    grupost.Texto(kCurso, curso.curso);
+    grupost.Texto(kGrupo, letra);
+    grupost.Texto(kMarco, "0");
+    grupost.Texto(kClave, claveUnidad);
+    grupost.Texto(kClaveCurso, claveCurso);
+    grupost.Texto(kDescrip, curso.estudio.empty()
+                                ? " " + curso.nivel + " " + curso.curso + " " + letra
+                                : "(" + nombre + ") " + curso.estudio);
+    grupost.Guardar();
   }
-  grupost.Close();
-  cursost.Close();
+  grupost.Cerrar();
+}
+
+}  // namespace
+
+void TransformarCursosUnidades(EstadoPrograma& estado) {
+  const auto& dir = estado.directorios.trabajo;
+  platform::DropTable(dir, kGrupost.nombre);
+  platform::DropTable(dir, kCursost.nombre);
+  platform::CreateTable(dir, kCursost.Archivo(), kCursost.Definicion());
+  platform::CreateTable(dir, kGrupost.Archivo(), kGrupost.Definicion());
+  EscribirUnidades(estado, EscribirCursos(estado));
 }
 
 }  // namespace trasvelo::core

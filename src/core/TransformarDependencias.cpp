@@ -3,6 +3,7 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
+#include "core/EscritorTabla.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
@@ -14,18 +15,21 @@
 namespace trasvelo::core {
 
 void TransformarDependencias(EstadoPrograma& estado) {
+  using catalogo::kAulat;
+  static constexpr auto kAbrev = catalogo::Resolver(kAulat, "ABREV");
+  static constexpr auto kNombre = catalogo::Resolver(kAulat, "NOMBRE");
+  static constexpr auto kDepCentro = catalogo::Resolver(kAulat, "DEPCENTRO");
+
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, catalogo::kAulat.nombre);
+  platform::DropTable(dir, kAulat.nombre);
   // Room codes are not shortened: only their last four characters are kept,
   // and those may repeat (the host's tables rely on that form).
   ListaCodigos listaAulas(Comparacion::SinMayusculas, /*acortar=*/false);
-  platform::CreateTable(dir, catalogo::kAulat.Archivo(), catalogo::kAulat.Definicion());
+  platform::CreateTable(dir, kAulat.Archivo(), kAulat.Definicion());
 
   const auto registros = pasos::Registros(estado, "DEPENDENCIAS");
-  platform::Table aulat(dir, catalogo::kAulat.Archivo());
-  aulat.Open(platform::OpenMode::Shared);
-
   Informe& informe = estado.informe;
+  EscritorTabla aulat(kAulat, dir, informe);
   int posicion = 0;
   // The record that first gave each ABREV (only the last four characters of
   // a room code are kept, so distinct codes can meet there).
@@ -44,10 +48,13 @@ void TransformarDependencias(EstadoPrograma& estado) {
       pasos::AnotarNumerado(informe, "DEPENDENCIAS", posicion, clave, "el código de aula", base,
                             codigo);
     }
-    pasos::AnotarSiSeCorta(informe, aulat, "DEPENDENCIAS", posicion, clave, "NOMBRE", nombre);
-    pasos::AnotarSiSeCorta(informe, aulat, "DEPENDENCIAS", posicion, clave, "DEPCENTRO", clave);
-
     const std::string abrev = Right(codigo, 4);
+    aulat.Nueva({"DEPENDENCIAS", posicion, clave});
+    aulat.Texto(kAbrev, abrev);
+    aulat.Texto(kNombre, nombre);
+    aulat.Texto(kDepCentro, clave);
+    aulat.Guardar();
+
     if (auto [anterior, nueva] = abrevDada.try_emplace(abrev, posicion); !nueva) {
       informe.Anotar("DEPENDENCIAS", posicion, pasos::Utf8(clave),
                      "el código de aula '" + pasos::Utf8(codigo) + "' deja en ABREV '" +
@@ -56,14 +63,8 @@ void TransformarDependencias(EstadoPrograma& estado) {
                      {"aula de DEPENDENCIAS cuya ABREV ya es la de otra aula",
                       "aulas de DEPENDENCIAS cuya ABREV ya es la de otra aula"});
     }
-
-    aulat.Append();
-    aulat.SetString("ABREV", abrev);
-    aulat.SetString("NOMBRE", nombre);
-    aulat.SetString("DEPCENTRO", clave);
-    aulat.Post();
   }
-  aulat.Close();
+  aulat.Cerrar();
 }
 
 }  // namespace trasvelo::core

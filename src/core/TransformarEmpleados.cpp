@@ -2,6 +2,7 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
+#include "core/EscritorTabla.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
@@ -22,16 +23,21 @@ std::string Inicial(const std::string& valor) {
 }  // namespace
 
 void TransformarEmpleados(EstadoPrograma& estado) {
+  using catalogo::kProft;
+  static constexpr auto kAbrev = catalogo::Resolver(kProft, "ABREV");
+  static constexpr auto kNombre = catalogo::Resolver(kProft, "NOMBRE");
+  static constexpr auto kDepart = catalogo::Resolver(kProft, "DEPART");
+  static constexpr auto kEmpleado = catalogo::Resolver(kProft, "X_EMPLEADO");
+  static constexpr auto kTomaPosesion = catalogo::Resolver(kProft, "F_TOMAPOS");
+
   const auto& dir = estado.directorios.trabajo;
-  platform::DropTable(dir, catalogo::kProft.nombre);
+  platform::DropTable(dir, kProft.nombre);
   ListaCodigos listaAbrev(Comparacion::SinMayusculas, /*acortar=*/true);
-  platform::CreateTable(dir, catalogo::kProft.Archivo(), catalogo::kProft.Definicion());
+  platform::CreateTable(dir, kProft.Archivo(), kProft.Definicion());
 
   const auto registros = pasos::Registros(estado, "EMPLEADOS");
-  platform::Table proft(dir, catalogo::kProft.Archivo());
-  proft.Open(platform::OpenMode::Shared);
-
   Informe& informe = estado.informe;
+  EscritorTabla proft(kProft, dir, informe);
   int posicion = 0;
   for (const Registro& registro : registros) {
     ++posicion;
@@ -40,32 +46,26 @@ void TransformarEmpleados(EstadoPrograma& estado) {
       continue;
     }
     const std::string clave = AllTrim(registro.Valor(0));
-    const std::string fechaToma = AllTrim(registro.Valor(1));
     const std::string apellido1 = registro.Valor(3);
     const std::string apellido2 = registro.Valor(4);
     const std::string nombrePropio = registro.Valor(5);
 
-    const std::string nombre =
-        AllTrim(apellido1) + " " + AllTrim(apellido2) + ", " + AllTrim(nombrePropio);
     const std::string iniciales = Inicial(apellido1) + Inicial(apellido2) + Inicial(nombrePropio);
     const std::string abrev = listaAbrev.Asignar(iniciales);
     if (listaAbrev.Numerado()) {
       pasos::AnotarNumerado(informe, "EMPLEADOS", posicion, clave, "la abreviatura", iniciales,
                             abrev);
     }
-    pasos::AnotarSiSeCorta(informe, proft, "EMPLEADOS", posicion, clave, "NOMBRE", nombre);
-    pasos::AnotarSiSeCorta(informe, proft, "EMPLEADOS", posicion, clave, "X_EMPLEADO", clave);
-    pasos::AnotarSiSeCorta(informe, proft, "EMPLEADOS", posicion, clave, "F_TOMAPOS", fechaToma);
-
-    proft.Append();
-    proft.SetString("ABREV", abrev);
-    proft.SetString("NOMBRE", nombre);
-    proft.SetString("DEPART", "");
-    proft.SetString("X_EMPLEADO", clave);
-    proft.SetString("F_TOMAPOS", fechaToma);
-    proft.Post();
+    proft.Nueva({"EMPLEADOS", posicion, clave});
+    proft.Texto(kAbrev, abrev);
+    proft.Texto(kNombre,
+                AllTrim(apellido1) + " " + AllTrim(apellido2) + ", " + AllTrim(nombrePropio));
+    proft.Texto(kDepart, "");
+    proft.Texto(kEmpleado, clave);
+    proft.Texto(kTomaPosesion, AllTrim(registro.Valor(1)));
+    proft.Guardar();
   }
-  proft.Close();
+  proft.Cerrar();
 }
 
 }  // namespace trasvelo::core

@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
+#include "core/EscritorTabla.h"
 #include "core/ListaCodigos.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
@@ -56,6 +58,79 @@ std::string ClaveBusqueda(std::string_view a, std::string_view b) {
   return clave;
 }
 
+using catalogo::kAsignomt;
+using catalogo::kAsignomt2;
+
+// The step's two tables, and what the engine's two Locate calls would find
+// in them, kept up to date as rows are posted: the (MATERIA, OFERTAMATRI)
+// pairs of ASIGNOMT2, and the first COD of ASIGNOMT for each (CODLARGO,
+// NOMBRE).
+class TablasMaterias {
+ public:
+  TablasMaterias(const std::filesystem::path& dir, Informe& informe)
+      : asignomt_(kAsignomt, dir, informe), asignomt2_(kAsignomt2, dir, informe) {}
+
+  // A subject of a name not coded yet: its code into both tables.
+  void NuevaMateria(const Origen& origen, const std::string& cod, const Codigos& codigos,
+                    const std::string& nombre, const std::string& oferta) {
+    static constexpr auto kCod = catalogo::Resolver(kAsignomt, "COD");
+    static constexpr auto kCodLargo = catalogo::Resolver(kAsignomt, "CODLARGO");
+    static constexpr auto kNombre = catalogo::Resolver(kAsignomt, "NOMBRE");
+    static constexpr auto kEsTarea = catalogo::Resolver(kAsignomt, "ESTAREA");
+    asignomt_.Nueva(origen);
+    asignomt_.Texto(kCod, cod);
+    asignomt_.TextoSinAviso(kCodLargo, codigos.largo);  // cut as it always was
+    asignomt_.TextoSinAviso(kNombre, nombre);           // noted in ASIGNOMT2
+    asignomt_.Logico(kEsTarea, false);
+    asignomt_.Guardar();
+    codPorCodLargoNombre_.try_emplace(
+        ClaveBusqueda(asignomt_.Leido(kCodLargo), asignomt_.Leido(kNombre)), asignomt_.Leido(kCod));
+    AnadirAsignomt2(origen, cod, codigos.largo, nombre, oferta);
+  }
+
+  // One more subject and course for a name already coded, unless the pair
+  // is there already.
+  void OtraMateria(const Origen& origen, const Codigos& codigos, const std::string& nombre,
+                   const std::string& oferta) {
+    if (clavesAsignomt2_.contains(ClaveBusqueda(origen.clave, oferta)))
+      return;
+    auto encontrado =
+        codPorCodLargoNombre_.find(ClaveBusqueda(Left(codigos.largo, 10), Left(nombre, 80)));
+    if (encontrado != codPorCodLargoNombre_.end())
+      AnadirAsignomt2(origen, encontrado->second, codigos.largo, nombre, oferta);
+  }
+
+  void Cerrar() {
+    asignomt_.Cerrar();
+    asignomt2_.Cerrar();
+  }
+
+ private:
+  void AnadirAsignomt2(const Origen& origen, const std::string& cod, const std::string& largo,
+                       const std::string& nombre, const std::string& oferta) {
+    static constexpr auto kCod = catalogo::Resolver(kAsignomt2, "COD");
+    static constexpr auto kCodLargo = catalogo::Resolver(kAsignomt2, "CODLARGO");
+    static constexpr auto kNombre = catalogo::Resolver(kAsignomt2, "NOMBRE");
+    static constexpr auto kMateria = catalogo::Resolver(kAsignomt2, "MATERIA");
+    static constexpr auto kOferta = catalogo::Resolver(kAsignomt2, "OFERTAMATRI");
+    static constexpr auto kEsTarea = catalogo::Resolver(kAsignomt2, "ESTAREA");
+    asignomt2_.Nueva(origen);
+    asignomt2_.Texto(kCod, cod);
+    asignomt2_.TextoSinAviso(kCodLargo, largo);  // cut as it always was
+    asignomt2_.Texto(kNombre, nombre);
+    asignomt2_.Texto(kMateria, origen.clave);
+    asignomt2_.Texto(kOferta, oferta);
+    asignomt2_.Logico(kEsTarea, false);
+    asignomt2_.Guardar();
+    clavesAsignomt2_.insert(ClaveBusqueda(asignomt2_.Leido(kMateria), asignomt2_.Leido(kOferta)));
+  }
+
+  EscritorTabla asignomt_;
+  EscritorTabla asignomt2_;
+  std::unordered_set<std::string> clavesAsignomt2_;
+  std::unordered_map<std::string, std::string> codPorCodLargoNombre_;
+};
+
 }  // namespace
 
 void TransformarMaterias(EstadoPrograma& estado) {
@@ -66,45 +141,15 @@ void TransformarMaterias(EstadoPrograma& estado) {
   estado.ListaCodLargoNombre.clear();
 
   const auto& dir = estado.directorios.trabajo;
-  for (const catalogo::Tabla* tabla : {&catalogo::kAsignomt, &catalogo::kAsignomt2}) {
+  for (const catalogo::Tabla* tabla : {&kAsignomt, &kAsignomt2}) {
     platform::DropTable(dir, tabla->nombre);
     platform::CreateTable(dir, tabla->Archivo(), tabla->Definicion());
   }
-
   const auto registros = pasos::Registros(estado, "MATERIAS");
-  platform::Table asignomt(dir, catalogo::kAsignomt.Archivo());
-  platform::Table asignomt2(dir, catalogo::kAsignomt2.Archivo());
-  asignomt.Open(platform::OpenMode::Shared);
-  asignomt2.Open(platform::OpenMode::Shared);
-
-  ListaCodigos listaCod(estado.ListaCod, /*acortar=*/true);
-  // What the two Locate calls would find, kept up to date as rows are
-  // posted: (MATERIA, OFERTAMATRI) pairs of ASIGNOMT2, and the first COD of
-  // ASIGNOMT for each (CODLARGO, NOMBRE).
-  std::unordered_set<std::string> clavesAsignomt2;
-  std::unordered_map<std::string, std::string> codPorCodLargoNombre;
-
   Informe& informe = estado.informe;
+  TablasMaterias tablas(dir, informe);
+  ListaCodigos listaCod(estado.ListaCod, /*acortar=*/true);
   int posicion = 0;
-  auto anadirAsignomt2 = [&](const std::string& cod, const std::string& largo,
-                             const std::string& nombre, const std::string& materia,
-                             const std::string& oferta) {
-    pasos::AnotarSiSeCorta(informe, asignomt2, "MATERIAS", posicion, materia, "NOMBRE", nombre);
-    pasos::AnotarSiSeCorta(informe, asignomt2, "MATERIAS", posicion, materia, "MATERIA", materia);
-    pasos::AnotarSiSeCorta(informe, asignomt2, "MATERIAS", posicion, materia, "OFERTAMATRI",
-                           oferta);
-    asignomt2.Append();
-    asignomt2.SetString("COD", cod);
-    asignomt2.SetString("CODLARGO", largo);
-    asignomt2.SetString("NOMBRE", nombre);
-    asignomt2.SetString("MATERIA", materia);
-    asignomt2.SetString("OFERTAMATRI", oferta);
-    asignomt2.SetBoolean("ESTAREA", false);
-    asignomt2.Post();
-    clavesAsignomt2.insert(
-        ClaveBusqueda(asignomt2.AsString("MATERIA"), asignomt2.AsString("OFERTAMATRI")));
-  };
-
   for (const Registro& registro : registros) {
     ++posicion;
     if (!pasos::SeLee(registro)) {
@@ -112,11 +157,11 @@ void TransformarMaterias(EstadoPrograma& estado) {
       continue;
     }
     const std::string nombre = AllTrim(registro.Valor(2));
-    const std::string materia = AllTrim(registro.Valor(1));
+    const Origen origen{"MATERIAS", posicion, AllTrim(registro.Valor(1))};
     const std::string oferta = AllTrim(registro.Valor(0));
     if (nombre.empty()) {
       // Nothing to build a code from, nor to match by name later.
-      informe.Anotar("MATERIAS", posicion, pasos::Utf8(materia),
+      informe.Anotar("MATERIAS", posicion, pasos::Utf8(origen.clave),
                      "se omite: la materia no tiene nombre",
                      {"materia de MATERIAS sin nombre: se omite",
                       "materias de MATERIAS sin nombre: se omiten"});
@@ -125,46 +170,23 @@ void TransformarMaterias(EstadoPrograma& estado) {
     const Codigos codigos = CodigosDeNombre(nombre);
     const std::string nombreMayusculas = platform::UpperAscii(nombre);
     const std::string largoNombre = codigos.largo + nombre;
-
     if (estado.ListaNombre.contains(nombreMayusculas) &&
         estado.ListaCodLargo.contains(codigos.largo) &&
         estado.ListaCodLargoNombre.contains(largoNombre)) {
-      // A name already coded: one more subject and course for its code.
-      if (clavesAsignomt2.contains(ClaveBusqueda(materia, oferta))) {
-        continue;
-      }
-      auto encontrado =
-          codPorCodLargoNombre.find(ClaveBusqueda(Left(codigos.largo, 10), Left(nombre, 80)));
-      if (encontrado != codPorCodLargoNombre.end()) {
-        anadirAsignomt2(encontrado->second, codigos.largo, nombre, materia, oferta);
-      }
+      tablas.OtraMateria(origen, codigos, nombre, oferta);
       continue;
     }
-
     estado.ListaNombre.insert(nombreMayusculas);
     estado.ListaCodLargo.insert(codigos.largo);
     estado.ListaCodLargoNombre.insert(largoNombre);
     const std::string corto = listaCod.Asignar(codigos.corto);
     if (listaCod.Numerado()) {
-      pasos::AnotarNumerado(informe, "MATERIAS", posicion, materia, "el código de materia",
+      pasos::AnotarNumerado(informe, "MATERIAS", posicion, origen.clave, "el código de materia",
                             codigos.corto, corto);
     }
-
-    asignomt.Append();
-    asignomt.SetString("COD", corto);
-    asignomt.SetString("CODLARGO", codigos.largo);
-    asignomt.SetString("NOMBRE", nombre);
-    asignomt.SetBoolean("ESTAREA", false);
-    asignomt.Post();
-    codPorCodLargoNombre.try_emplace(
-        ClaveBusqueda(asignomt.AsString("CODLARGO"), asignomt.AsString("NOMBRE")),
-        asignomt.AsString("COD"));
-
-    anadirAsignomt2(corto, codigos.largo, nombre, materia, oferta);
+    tablas.NuevaMateria(origen, corto, codigos, nombre, oferta);
   }
-
-  asignomt.Close();
-  asignomt2.Close();
+  tablas.Cerrar();
 }
 
 }  // namespace trasvelo::core

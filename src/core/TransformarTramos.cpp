@@ -11,6 +11,7 @@
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/DocumentoIntercambio.h"
+#include "core/EscritorTabla.h"
 #include "core/PasosComunes.h"
 #include "core/PasosImportacion.h"
 #include "platform/Paths.h"
@@ -95,6 +96,134 @@ void AnotarMarcosNoElegidos(Informe& informe, const std::vector<Registro>& marco
   }
 }
 
+// The one or two frames chosen: ten characters each, trimmed.
+struct MarcosElegidos {
+  explicit MarcosElegidos(const std::string& eleccion) {
+    if (eleccion.size() == 20) {
+      primero = AllTrim(eleccion.substr(0, 10));
+      segundo = AllTrim(eleccion.substr(10, 10));
+    } else {
+      primero = AllTrim(Left(eleccion, 10));
+    }
+  }
+  bool EsSegundo(const std::string& codigo) const { return segundo && codigo == *segundo; }
+  bool Elegido(const std::string& codigo) const { return codigo == primero || EsSegundo(codigo); }
+
+  std::string primero;
+  std::optional<std::string> segundo;
+};
+
+using catalogo::kDiasHoras;
+constexpr auto kDiho = catalogo::Resolver(kDiasHoras, "DIHO");
+constexpr auto kCodDiho = catalogo::Resolver(kDiasHoras, "CODDIHO");
+constexpr auto kDia = catalogo::Resolver(kDiasHoras, "DIA");
+constexpr auto kHora = catalogo::Resolver(kDiasHoras, "HORA");
+constexpr auto kTextoHor = catalogo::Resolver(kDiasHoras, "TEXTOHOR");
+constexpr auto kHoraDesde = catalogo::Resolver(kDiasHoras, "HORADESDE");
+constexpr auto kHoraHasta = catalogo::Resolver(kDiasHoras, "HORAHASTA");
+constexpr auto kMinutos = catalogo::Resolver(kDiasHoras, "MINUTOS");
+constexpr auto kMarco = catalogo::Resolver(kDiasHoras, "MARCO");
+constexpr auto kMarcoXml = catalogo::Resolver(kDiasHoras, "MARCOXML");
+
+// DIASHORAST: every slot of the chosen frames on each of the seven days,
+// numbered in its frame's order. Each slot is read on the first day, in
+// the order of the document, and what it gives is kept for the other six;
+// slots of other frames keep nothing.
+void EscribirDiasHoras(EscritorTabla& diasHoras, const std::vector<Registro>& tramos,
+                       const MarcosElegidos& marcos) {
+  struct Tramo {
+    std::string marco;
+    std::string codigo;
+    std::string texto;
+    int desde;
+    int hasta;
+  };
+  std::vector<std::optional<Tramo>> leidos;
+  leidos.reserve(tramos.size());
+  for (int dia = 1; dia <= 7; ++dia) {
+    int n1 = 0;
+    int n2 = 0;
+    int posicion = 0;
+    for (const Registro& tramo : tramos) {
+      ++posicion;
+      if (dia == 1) {
+        std::string marco = Left(AllTrim(tramo.Valor(4)), 10);
+        if (!marcos.Elegido(marco)) {
+          leidos.emplace_back();
+          continue;
+        }
+        const int desde = tramo.Convertir(2, [&] { return Minutos(AllTrim(tramo.Valor(2))); });
+        const int hasta = tramo.Convertir(3, [&] { return Minutos(AllTrim(tramo.Valor(3))); });
+        leidos.push_back(Tramo{std::move(marco), AllTrim(tramo.Valor(0)), AllTrim(tramo.Valor(1)),
+                               desde, hasta});
+      }
+      const std::optional<Tramo>& leido = leidos[static_cast<size_t>(posicion - 1)];
+      if (!leido)
+        continue;
+      const int orden = leido->marco == marcos.primero ? ++n1 : ++n2;
+      // The same values on every day: a cut is noted once.
+      diasHoras.Nueva({"TRAMOS_HORARIOS", posicion, leido->codigo});
+      diasHoras.Texto(kDiho, std::to_string(dia) + std::to_string(orden));
+      diasHoras.Texto(kHora, std::to_string(orden));
+      diasHoras.Texto(kDia, std::to_string(dia));
+      diasHoras.Texto(kCodDiho, leido->codigo);
+      diasHoras.Texto(kTextoHor, leido->texto);
+      diasHoras.Texto(kHoraDesde, TextoHora(leido->desde));
+      diasHoras.Texto(kHoraHasta, TextoHora(leido->hasta));
+      diasHoras.Texto(kMinutos, std::to_string(leido->hasta - leido->desde));
+      diasHoras.Texto(kMarcoXml, leido->marco);
+      diasHoras.Guardar();
+    }
+  }
+}
+
+// MARCO of every slot: 0 for the frame whose first slot on day 1 starts
+// earlier, 1 for the other; on a tie the one listed first is 0.
+void NumerarMarcos(EscritorTabla& diasHoras, const MarcosElegidos& marcos) {
+  platform::Table& tabla = diasHoras.tabla();
+  int inicio1 = 0;
+  int inicio2 = 1440;
+  if (tabla.Locate("DIHO;MARCOXML", {"11", marcos.primero})) {
+    inicio1 = MinutosDeHora(diasHoras.Leido(kHoraDesde));
+  }
+  if (marcos.segundo && tabla.Locate("DIHO;MARCOXML", {"11", *marcos.segundo})) {
+    inicio2 = MinutosDeHora(diasHoras.Leido(kHoraDesde));
+  }
+  const int numero1 = inicio1 <= inicio2 ? 0 : 1;
+  const int numero2 = 1 - numero1;
+  for (tabla.First(); !tabla.Eof(); tabla.Next()) {
+    const std::string marco = diasHoras.Leido(kMarcoXml);
+    if (marcos.Elegido(marco)) {
+      diasHoras.Editar();
+      diasHoras.Texto(kMarco, std::to_string(marco == marcos.primero ? numero1 : numero2));
+      diasHoras.Guardar();
+    }
+  }
+}
+
+// PERIODOS: each chosen frame with its name and dates.
+void EscribirPeriodos(EscritorTabla& periodos, const std::vector<Registro>& jornadas,
+                      const MarcosElegidos& marcos) {
+  using catalogo::kPeriodos;
+  static constexpr auto kCjornada = catalogo::Resolver(kPeriodos, "CJORNADA");
+  static constexpr auto kJornada = catalogo::Resolver(kPeriodos, "JORNADA");
+  static constexpr auto kFecIni = catalogo::Resolver(kPeriodos, "FECINI");
+  static constexpr auto kFecFin = catalogo::Resolver(kPeriodos, "FECFIN");
+  int posicion = 0;
+  for (const Registro& marco : jornadas) {
+    ++posicion;
+    const std::string codigo = AllTrim(marco.Valor(0));
+    if (!marcos.Elegido(codigo))
+      continue;
+    periodos.Nueva({"JORNADAS_ESCOLARES", posicion, codigo});
+    periodos.Texto(kCjornada, codigo);
+    periodos.Texto(kJornada, AllTrim(marco.Valor(1)));
+    periodos.Texto(kFecIni, AllTrim(marco.Valor(2)));
+    periodos.Texto(kFecFin, AllTrim(marco.Valor(3)));
+    periodos.Guardar();
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> ElegirMarcosDelRecorrido(EstadoPrograma& estado, InterfazUsuario& ui) {
@@ -116,137 +245,32 @@ std::optional<std::string> ElegirMarcosDelRecorrido(EstadoPrograma& estado, Inte
 }
 
 void TransformarTramos(EstadoPrograma& estado, const std::string& eleccion) {
+  using catalogo::kDiasHoras2;
+  using catalogo::kPeriodos;
   const auto& dir = estado.directorios.trabajo;
   const platform::XmlDocument& documento = *estado.DocumentoXML;
-
-  platform::DropTable(dir, catalogo::kDiasHoras.nombre);
-  platform::DropTable(dir, catalogo::kDiasHoras2.nombre);
-  BorrarSiExiste(dir, std::string(catalogo::kJornadas) + ".DBF");
-
-  platform::CreateTable(dir, catalogo::kDiasHoras.Archivo(), catalogo::kDiasHoras.Definicion());
-  platform::Table diasHoras(dir, catalogo::kDiasHoras.Archivo());
-  diasHoras.Open(platform::OpenMode::Shared);
-
-  platform::CreateTable(dir, catalogo::kDiasHoras2.Archivo(), catalogo::kDiasHoras2.Definicion(),
-                        catalogo::kDiasHoras2.Indices());
-  platform::CreateTable(dir, catalogo::kPeriodos.Archivo(), catalogo::kPeriodos.Definicion());
-
-  std::string codigo1;
-  std::optional<std::string> codigo2;
-  if (eleccion.size() == 20) {
-    codigo1 = AllTrim(eleccion.substr(0, 10));
-    codigo2 = AllTrim(eleccion.substr(10, 10));
-  } else {
-    codigo1 = AllTrim(Left(eleccion, 10));
-  }
-  auto esCodigo2 = [&](const std::string& f) { return codigo2 && f == *codigo2; };
-
-  const std::vector<Registro> tramos =
-      RegistrosDeGrupo(documento, "TRAMOS_HORARIOS", &estado.informe);
   Informe& informe = estado.informe;
-  AnotarMarcosNoElegidos(informe,
-                         RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe), tramos,
-                         [&](const std::string& f) { return f == codigo1 || esCodigo2(f); });
-  // Each slot is read on the first day, in the same order as ever, and what
-  // it gives is kept for the other six; slots of other frames keep nothing.
-  struct Tramo {
-    std::string marco;
-    std::string codigo;
-    std::string texto;
-    int desde;
-    int hasta;
-  };
-  std::vector<std::optional<Tramo>> leidos;
-  leidos.reserve(tramos.size());
-  for (int dia = 1; dia <= 7; ++dia) {
-    int n1 = 0;
-    int n2 = 0;
-    int posicion = 0;
-    for (const Registro& tramo : tramos) {
-      ++posicion;
-      if (dia == 1) {
-        std::string marco = Left(AllTrim(tramo.Valor(4)), 10);
-        if (marco != codigo1 && !esCodigo2(marco)) {
-          leidos.emplace_back();
-          continue;
-        }
-        const int desde = tramo.Convertir(2, [&] { return Minutos(AllTrim(tramo.Valor(2))); });
-        const int hasta = tramo.Convertir(3, [&] { return Minutos(AllTrim(tramo.Valor(3))); });
-        leidos.push_back(Tramo{std::move(marco), AllTrim(tramo.Valor(0)), AllTrim(tramo.Valor(1)),
-                               desde, hasta});
-      }
-      const std::optional<Tramo>& leido = leidos[static_cast<size_t>(posicion - 1)];
-      if (!leido)
-        continue;
-      const std::string& marco = leido->marco;
-      const std::string& codigo = leido->codigo;
-      const std::string& texto = leido->texto;
-      const int desde = leido->desde;
-      const int hasta = leido->hasta;
-      const int orden = marco == codigo1 ? ++n1 : ++n2;
 
-      diasHoras.Append();
-      diasHoras.SetString("DIHO", std::to_string(dia) + std::to_string(orden));
-      diasHoras.SetString("HORA", std::to_string(orden));
-      diasHoras.SetString("DIA", std::to_string(dia));
-      diasHoras.SetString("TEXTOHOR", texto);
-      diasHoras.SetString("CODDIHO", codigo);
-      diasHoras.SetString("HORADESDE", TextoHora(desde));
-      diasHoras.SetString("HORAHASTA", TextoHora(hasta));
-      diasHoras.SetString("MINUTOS", std::to_string(hasta - desde));
-      diasHoras.SetString("MARCOXML", marco);
-      diasHoras.Post();
-      if (dia == 1) {  // the same values on every day: noted once
-        pasos::AnotarSiSeCorta(informe, diasHoras, "TRAMOS_HORARIOS", posicion, codigo, "CODDIHO",
-                               codigo);
-        pasos::AnotarSiSeCorta(informe, diasHoras, "TRAMOS_HORARIOS", posicion, codigo, "TEXTOHOR",
-                               texto);
-      }
-    }
-  }
+  platform::DropTable(dir, kDiasHoras.nombre);
+  platform::DropTable(dir, kDiasHoras2.nombre);
+  BorrarSiExiste(dir, std::string(catalogo::kJornadas) + ".DBF");
+  platform::CreateTable(dir, kDiasHoras.Archivo(), kDiasHoras.Definicion());
+  EscritorTabla diasHoras(kDiasHoras, dir, informe);
+  platform::CreateTable(dir, kDiasHoras2.Archivo(), kDiasHoras2.Definicion(),
+                        kDiasHoras2.Indices());
+  platform::CreateTable(dir, kPeriodos.Archivo(), kPeriodos.Definicion());
 
-  // The frame whose first slot on day 1 starts earlier is number 0; on a tie
-  // the one listed first.
-  int inicio1 = 0;
-  int inicio2 = 1440;
-  if (diasHoras.Locate("DIHO;MARCOXML", {"11", codigo1})) {
-    inicio1 = MinutosDeHora(diasHoras.AsString("HORADESDE"));
-  }
-  if (codigo2 && diasHoras.Locate("DIHO;MARCOXML", {"11", *codigo2})) {
-    inicio2 = MinutosDeHora(diasHoras.AsString("HORADESDE"));
-  }
-  const int numero1 = inicio1 <= inicio2 ? 0 : 1;
-  const int numero2 = 1 - numero1;
-  for (diasHoras.First(); !diasHoras.Eof(); diasHoras.Next()) {
-    const std::string marco = diasHoras.AsString("MARCOXML");
-    if (marco == codigo1 || esCodigo2(marco)) {
-      diasHoras.Edit();
-      diasHoras.SetString("MARCO", std::to_string(marco == codigo1 ? numero1 : numero2));
-      diasHoras.Post();
-    }
-  }
-  diasHoras.Close();
+  const MarcosElegidos marcos(eleccion);
+  const std::vector<Registro> tramos = RegistrosDeGrupo(documento, "TRAMOS_HORARIOS", &informe);
+  AnotarMarcosNoElegidos(informe, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &informe),
+                         tramos, [&](const std::string& f) { return marcos.Elegido(f); });
+  EscribirDiasHoras(diasHoras, tramos, marcos);
+  NumerarMarcos(diasHoras, marcos);
+  diasHoras.Cerrar();
 
-  platform::Table periodos(dir, catalogo::kPeriodos.Archivo());
-  periodos.Open(platform::OpenMode::Shared);
-  int posicion = 0;
-  for (const Registro& marco : RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &estado.informe)) {
-    ++posicion;
-    const std::string codigo = AllTrim(marco.Valor(0));
-    if (codigo != codigo1 && !esCodigo2(codigo))
-      continue;
-    periodos.Append();
-    periodos.SetString("CJORNADA", codigo);
-    periodos.SetString("JORNADA", AllTrim(marco.Valor(1)));
-    periodos.SetString("FECINI", AllTrim(marco.Valor(2)));
-    periodos.SetString("FECFIN", AllTrim(marco.Valor(3)));
-    periodos.Post();
-    for (const auto& [campo, k] : {std::pair{"JORNADA", 1}, {"FECINI", 2}, {"FECFIN", 3}}) {
-      pasos::AnotarSiSeCorta(informe, periodos, "JORNADAS_ESCOLARES", posicion, codigo, campo,
-                             AllTrim(marco.Valor(k)));
-    }
-  }
-  periodos.Close();
+  EscritorTabla periodos(kPeriodos, dir, informe);
+  EscribirPeriodos(periodos, RegistrosDeGrupo(documento, "JORNADAS_ESCOLARES", &informe), marcos);
+  periodos.Cerrar();
 }
 
 }  // namespace trasvelo::core

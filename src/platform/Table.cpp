@@ -339,9 +339,20 @@ struct Table::Impl {
       Fail(Capitalised(Who()) + " está abierta solo para lectura");
   }
 
+  const dbf::Field& FieldAt(size_t index) const {
+    RequireOpen();
+    if (index >= layout.fields.size())
+      NoSuchField("#" + std::to_string(index + 1));
+    return layout.fields[index];
+  }
+
   template <typename Write>
   void SetField(std::string_view field, Write write) {
-    const dbf::Field& f = FieldOf(field);
+    SetField(FieldOf(field), write);
+  }
+  template <typename Write>
+  void SetField(const dbf::Field& f, Write write) {
+    const std::string_view field = f.name;
     RequireEditing(field);
     try {
       write(f, buffer.data() + f.offset);
@@ -722,6 +733,39 @@ void Table::SetFloat(std::string_view field, double value) {
 
 void Table::SetBoolean(std::string_view field, bool value) {
   impl_->SetField(field, [&](const dbf::Field& f, char* out) {
+    dbf::WriteBoolean(impl_->layout, f, value, out);
+  });
+}
+
+size_t Table::FieldIndex(std::string_view field) const {
+  const Impl& t = *impl_;
+  return static_cast<size_t>(&t.FieldOf(field) - t.layout.fields.data());
+}
+
+std::string Table::AsStringAt(size_t field) const {
+  const dbf::Field& f = impl_->FieldAt(field);
+  return dbf::ReadText(impl_->layout, f, Impl::Raw(impl_->CurrentRecord(), f));
+}
+
+bool Table::SetStringAt(size_t field, std::string_view value) {
+  const dbf::Field& f = impl_->FieldAt(field);
+  impl_->SetField(f, [&](const dbf::Field& g, char* out) {
+    if (g.type == 'C')
+      dbf::WriteCharacter(g, value, out);
+    else
+      dbf::WriteText(impl_->layout, g, value, out);
+  });
+  return f.type == 'C' && value.size() > static_cast<size_t>(f.width);
+}
+
+void Table::SetFloatAt(size_t field, double value) {
+  impl_->SetField(impl_->FieldAt(field), [&](const dbf::Field& f, char* out) {
+    dbf::WriteFloat(impl_->layout, f, value, out);
+  });
+}
+
+void Table::SetBooleanAt(size_t field, bool value) {
+  impl_->SetField(impl_->FieldAt(field), [&](const dbf::Field& f, char* out) {
     dbf::WriteBoolean(impl_->layout, f, value, out);
   });
 }

@@ -122,6 +122,18 @@ class Table {
   void SetFloat(std::string_view field, double value);
   void SetBoolean(std::string_view field, bool value);
 
+  // The position in Fields() of the field of that name (any case; the first
+  // of a name), for the calls below that take a position: a name the table
+  // does not have is an error naming both. Only while open.
+  size_t FieldIndex(std::string_view field) const;
+  // Reading and writing by position, as FieldIndex gives it; the position is
+  // not checked beyond the table's fields. SetStringAt says whether the text
+  // was cut to the field's width.
+  std::string AsStringAt(size_t field) const;
+  bool SetStringAt(size_t field, std::string_view value);
+  void SetFloatAt(size_t field, double value);
+  void SetBooleanAt(size_t field, bool value);
+
   // Records not marked deleted (the filter is not applied).
   long RecordCount() const;
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "PasosFixture.h"
 #include "core/PasosImportacion.h"
 #include "platform/Error.h"
+#include "platform/Table.h"
 
 namespace trasvelo::test {
 namespace {
@@ -62,6 +64,31 @@ TEST_F(ActividadesTest, WithoutTheSubjectTableTheEngineFails) {
     EXPECT_NE(std::string(e.what()).find("ASIGNOMT"), std::string::npos) << e.what();
   }
   EXPECT_EQ(estado.ListaCod, (core::ConjuntoTexto{"LCL"}));  // not released
+}
+
+// The step writes ASIGNOMT by the catalogue's field positions: a table of
+// another layout under that name is refused when opened, naming the field
+// that differs, and nothing is written into it.
+TEST_F(ActividadesTest, ASubjectTableOfAnotherLayoutIsRefusedBeforeAnyRow) {
+  Cargar({{"ACTIVIDADES", {{"S", "48", "Guardia de recreo"}}}});
+  using platform::FieldType;
+  const std::vector<std::pair<std::vector<platform::FieldDef>, std::string>> casos = {
+      {{{"COD", FieldType::Text, 10}, {"CODLARG", FieldType::Text, 10}}, "CODLARGO"},
+      {{{"CODLARGO", FieldType::Text, 10}, {"COD", FieldType::Text, 10}}, "COD"},
+      {{{"COD", FieldType::Text, 10}}, "CODLARGO"},
+  };
+  for (const auto& [campos, esperado] : casos) {
+    SCOPED_TRACE(esperado);
+    platform::CreateTable(trabajo.path(), "ASIGNOMT.DBF", campos);
+    try {
+      TransformarActividades(estado);
+      FAIL() << "no error";
+    } catch (const platform::TableError& e) {
+      EXPECT_NE(std::string(e.what()).find("ASIGNOMT"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("espera " + esperado), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Columna("ASIGNOMT", "COD").empty());
+  }
 }
 
 }  // namespace

@@ -121,6 +121,53 @@ TEST(Table, EveryFieldKindRoundTrips) {
   EXPECT_TRUE(t.Eof());
 }
 
+// Fields resolved once by name and then written by position store what the
+// by-name calls store, and a text write says whether it was cut.
+TEST(Table, WritesByPositionAndTellsWhatItCut) {
+  TempDir dir;
+  CreateTable(dir.path(), "PORNOMBRE.DBF", kAllKinds);
+  CreateTable(dir.path(), "PORPOSICION.DBF", kAllKinds);
+  struct Caso {
+    std::string cod;
+    bool cortado;
+  };
+  const std::vector<Caso> casos = {{"", false},
+                                   {"ABCDEFGHIJ", false},
+                                   {"ABCDEFGHIJK", true},
+                                   {kEducacion, false},
+                                   {kEducacion + "es", true}};
+  Table nombre(dir.path(), "PORNOMBRE");
+  Table posicion(dir.path(), "PORPOSICION");
+  nombre.Open();
+  posicion.Open();
+  const size_t cod = posicion.FieldIndex("cod");
+  const size_t estarea = posicion.FieldIndex("ESTAREA");
+  const size_t horas = posicion.FieldIndex("HORAS");
+  EXPECT_EQ(posicion.Fields()[cod].name, "COD");
+  EXPECT_THAT(MessageOf([&] { posicion.FieldIndex("FALTA"); }),
+              HasSubstr((dir / "PORPOSICION.DBF").string()));
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.cod);
+    nombre.Append();
+    nombre.SetString("COD", caso.cod);
+    nombre.SetBoolean("ESTAREA", true);
+    nombre.SetFloat("HORAS", 2.5);
+    nombre.Post();
+    posicion.Append();
+    EXPECT_EQ(posicion.SetStringAt(cod, caso.cod), caso.cortado);
+    posicion.SetBooleanAt(estarea, true);
+    posicion.SetFloatAt(horas, 2.5);
+    posicion.Post();
+    EXPECT_EQ(posicion.AsStringAt(cod), nombre.AsString("COD"));
+  }
+  EXPECT_THAT(MessageOf([&] { posicion.SetStringAt(cod, "x"); }), HasSubstr("COD"));  // no Append
+  nombre.Close();
+  posicion.Close();
+  std::string a = ReadFile(dir / "PORNOMBRE.DBF");
+  std::string b = ReadFile(dir / "PORPOSICION.DBF");
+  EXPECT_EQ(a, b);
+}
+
 TEST(Table, WritesLevelFourFileByteForByte) {
   TempDir dir;
   CreateTable(dir.path(), "T.DBF",
