@@ -54,6 +54,7 @@ class InterfazBanco : public core::InterfazUsuario {
                                     size_t) override {
     return {true, kMarcosElegidos};
   }
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos&) override { return true; }
   void DesactivarBotones() override {}
   void CerrarVentana() override {}
 

@@ -49,6 +49,7 @@ class Usuario : public core::InterfazUsuario {
     }
     return v.eleccion;
   }
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos&) override { return true; }
   void DesactivarBotones() override {}
   void CerrarVentana() override {}
 

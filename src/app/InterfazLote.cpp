@@ -1,5 +1,6 @@
 #include "app/InterfazLote.h"
 
+#include "core/CambiosCodigos.h"
 #include "core/Clipper.h"
 #include "core/Mensajes.h"
 #include "core/ModeloPlantillas.h"
@@ -9,9 +10,21 @@
 
 namespace trasvelo::app {
 
+namespace {
+
+constexpr const char* kParadoPorCambios =
+    "La importación cambiaría el significado de códigos en uso y se ha pedido parar en ese caso "
+    "(--parar-si-cambian): no se ha cambiado nada.";
+
+}  // namespace
+
 InterfazLote::InterfazLote(std::filesystem::path archivo,
-                           std::optional<std::vector<std::string>> marcos, bool detalle)
-    : archivo_(std::move(archivo)), marcos_(std::move(marcos)), detalle_(detalle) {}
+                           std::optional<std::vector<std::string>> marcos, bool detalle,
+                           bool pararSiCambian)
+    : archivo_(std::move(archivo)),
+      marcos_(std::move(marcos)),
+      detalle_(detalle),
+      pararSiCambian_(pararSiCambian) {}
 
 std::optional<std::filesystem::path> InterfazLote::ElegirArchivo(const core::DialogoArchivo&) {
   return archivo_;
@@ -55,6 +68,20 @@ void InterfazLote::MostrarAvisos(const core::Informe& informe) {
   }
   if (!avisos.empty())
     platform::WriteError(avisos);
+}
+
+bool InterfazLote::ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) {
+  std::string texto = std::string(core::mensajes::kCodigosCambian) + "\n";
+  for (const std::string& linea : core::ResumenCambios(cambios))
+    texto += "  " + ParaTerminal(linea) + "\n";
+  for (const std::string& linea : core::LineasCambios(cambios))
+    texto += "Código: " + ParaTerminal(linea) + "\n";
+  platform::WriteError(texto);
+  if (pararSiCambian_) {
+    MostrarError(kParadoPorCambios);
+    return false;
+  }
+  return true;
 }
 
 void InterfazLote::MostrarError(const std::string& texto) {

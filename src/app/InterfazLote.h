@@ -11,7 +11,9 @@
 // messages go to standard output ("Proceso finalizado") or standard error
 // (every failure, and the run report: one summary line per group of
 // notices and, when asked for, each notice), the time frames come from
-// --marcos. It never prompts.
+// --marcos. It never prompts: codes that an import would give another
+// meaning are listed, and the import goes on unless it was told to stop
+// (--parar-si-cambian).
 namespace trasvelo::app {
 
 // Text for the terminal: data of documents and tables may hold control
@@ -22,9 +24,10 @@ std::string ParaTerminal(const std::string& texto);
 class InterfazLote : public core::InterfazUsuario {
  public:
   // `detalle`: every notice under its group's summary line, not only the
-  // summary.
+  // summary. `pararSiCambian`: an import that would give codes another
+  // meaning stops before it changes anything.
   InterfazLote(std::filesystem::path archivo, std::optional<std::vector<std::string>> marcos,
-               bool detalle = false);
+               bool detalle = false, bool pararSiCambian = false);
 
   std::optional<std::filesystem::path> ElegirArchivo(const core::DialogoArchivo&) override;
   void MostrarMensaje(const std::string& texto) override;
@@ -38,6 +41,9 @@ class InterfazLote : public core::InterfazUsuario {
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
                                     const std::filesystem::path& archivoXML,
                                     size_t marcosDelRecorrido) override;
+  // The changes on standard error, a heading with the count per table and then
+  // one "Código: " line per change; false with --parar-si-cambian.
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) override;
   void DesactivarBotones() override {}
   void CerrarVentana() override {}
 
@@ -45,6 +51,7 @@ class InterfazLote : public core::InterfazUsuario {
   std::filesystem::path archivo_;
   std::optional<std::vector<std::string>> marcos_;
   bool detalle_;
+  bool pararSiCambian_;
 };
 
 }  // namespace trasvelo::app

@@ -1,7 +1,7 @@
 // trasvelo-lote: the conversion without a window, for scripted use.
 //
-//   trasvelo-lote exportar ARCHIVO.xml [--marcos CODIGO[,CODIGO]] [--prueba] [--informe CSV]
-//                          [--detalle]
+//   trasvelo-lote exportar ARCHIVO.xml [--marcos CODIGO[,CODIGO]] [--prueba]
+//                 [--parar-si-cambian] [--informe CSV] [--detalle]
 //   trasvelo-lote importar ARCHIVO.xml [--prueba] [--informe CSV] [--detalle]
 //   trasvelo-lote restaurar [CARPETA]
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/InterfazLote.h"
+#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
@@ -35,12 +36,14 @@ namespace {
 
 constexpr const char* kUso =
     "Uso:\n"
-    "  trasvelo-lote exportar ARCHIVO.xml [--marcos CODIGO[,CODIGO]] [--prueba] [--informe CSV]\n"
-    "                         [--detalle]\n"
+    "  trasvelo-lote exportar ARCHIVO.xml [--marcos CODIGO[,CODIGO]] [--prueba]\n"
+    "                [--parar-si-cambian] [--informe CSV] [--detalle]\n"
     "      Racima -> Velmora: reconstruye las tablas de trabajo desde el documento.\n"
     "      --marcos elige uno o dos marcos horarios por su código cuando el\n"
     "      documento tiene varios. Antes de borrar ninguna tabla se copian las\n"
-    "      que se van a sustituir (ver restaurar).\n"
+    "      que se van a sustituir (ver restaurar), y se listan los códigos que\n"
+    "      cambiarían de significado (líneas 'Código:' en la salida de errores).\n"
+    "      --parar-si-cambian termina entonces sin cambiar nada, con código 1.\n"
     "  trasvelo-lote importar ARCHIVO.xml [--prueba] [--informe CSV] [--detalle]\n"
     "      Velmora -> Racima: escribe ResultadoVelmos<ARCHIVO.xml> junto al documento.\n"
     "  trasvelo-lote restaurar [CARPETA]\n"
@@ -48,7 +51,8 @@ constexpr const char* kUso =
     "      (o de CARPETA) que hizo una importación.\n"
     "\n"
     "  --prueba   hace todo el proceso sin escribir nada: exportar importa en un\n"
-    "             directorio temporal y muestra los registros de cada tabla;\n"
+    "             directorio temporal, muestra los registros de cada tabla y los\n"
+    "             códigos que cambiarían de significado;\n"
     "             importar construye el documento en memoria y muestra cuántos\n"
     "             profesores y actividades tendría.\n"
     "  --informe CSV  escribe el informe del proceso (lo que no se ha pasado o se\n"
@@ -83,31 +87,16 @@ std::vector<std::string> Separar(const std::string& lista) {
   return partes;
 }
 
-// A temporary folder removed with everything in it when the object goes.
-class CarpetaTemporal {
- public:
-  CarpetaTemporal() : ruta_(trasvelo::platform::MakeTemporaryFolder("trasvelo-prueba-")) {}
-  ~CarpetaTemporal() {
-    std::error_code ec;
-    std::filesystem::remove_all(ruta_, ec);
-  }
-  CarpetaTemporal(const CarpetaTemporal&) = delete;
-  CarpetaTemporal& operator=(const CarpetaTemporal&) = delete;
-  const std::filesystem::path& ruta() const { return ruta_; }
-
- private:
-  std::filesystem::path ruta_;
-};
-
 // The import into a temporary working directory, with a copy of the level
-// table as its program directory: the real working directory is not even
-// read. Prints the record count of every table the import wrote.
+// table as its program directory: of the real working directory only the
+// tables that hold codes are read, to list the codes that would change
+// meaning. Prints the record count of every table the import wrote.
 int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& informe) {
   using namespace trasvelo;
   namespace fs = std::filesystem;
-  CarpetaTemporal temporal;
-  const fs::path trabajo = temporal.ruta() / "VTEMP";
-  const fs::path programa = temporal.ruta() / "programa";
+  platform::TemporaryDirectory temporal("trasvelo-prueba");
+  const fs::path trabajo = temporal.path() / "VTEMP";
+  const fs::path programa = temporal.path() / "programa";
   fs::create_directory(trabajo);
   fs::create_directory(programa);
   if (auto niveles =
@@ -119,6 +108,14 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   core::BExportarClick(estado, ui);
   informe = estado.informe;
   if (estado.resultado != 1)
+    return 1;
+  const core::CambiosCodigos cambios = core::CompararCodigos(platform::WorkingDirectory(), trabajo);
+  for (const auto& [tabla, motivo] : cambios.sinComparar) {
+    platform::WriteError(
+        "Aviso: " + tabla +
+        ": no se han podido comparar sus códigos con los del documento: " + motivo + "\n");
+  }
+  if (!cambios.Vacio() && !ui.ConfirmarCambiosCodigos(cambios))
     return 1;
   std::string salida =
       "Prueba en un directorio temporal: el directorio de trabajo no se ha tocado.\n";
@@ -253,6 +250,7 @@ int main(int argc, char** argv) {
   std::optional<std::filesystem::path> csv;
   bool prueba = false;
   bool detalle = false;
+  bool pararSiCambian = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--marcos" && i + 1 < args.size() && direccion == "exportar" && !marcos) {
       marcos = Separar(args[++i]);
@@ -262,6 +260,8 @@ int main(int argc, char** argv) {
       prueba = true;
     } else if (args[i] == "--detalle" && !detalle) {
       detalle = true;
+    } else if (args[i] == "--parar-si-cambian" && direccion == "exportar" && !pararSiCambian) {
+      pararSiCambian = true;
     } else {
       return Uso("argumento no válido '" + args[i] + "'");
     }
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
 
   try {
     // With a report file the user wants every notice: on the terminal too.
-    app::InterfazLote ui(archivo, marcos, detalle || csv.has_value());
+    app::InterfazLote ui(archivo, marcos, detalle || csv.has_value(), pararSiCambian);
     core::Informe informe;
     int estadoSalida = 1;
     if (prueba) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
 #include "platform/AtomicFile.h"
 #include "platform/DbfFormat.h"
@@ -35,6 +36,10 @@ const std::map<std::string, std::string>& NombresDeTablas() {
     }
     // Removed by the import, never created.
     m.emplace(std::string(catalogo::kJornadas) + ".DBF", std::string(catalogo::kJornadas));
+    // The codes the last import changed describe the tables it wrote: the
+    // file goes with the teachers' table, which every import writes, so a
+    // restored copy brings back its own list, or removes one it did not have.
+    m.emplace(platform::UpperAscii(kArchivoCambios), std::string(catalogo::kProft.nombre));
     return m;
   }();
   return nombres;

@@ -35,9 +35,10 @@ platform::FolderLock ReservarTrabajo(const fs::path& trabajo);
 fs::path CarpetaCopiasDelUsuario();
 
 // The files of the working directory that an import deletes or replaces:
-// the .DBF, .MDX and .DBT files of every table its steps drop or create, and
-// JORNADAS.DBF, each in every spelling present (names compared ignoring
-// ASCII case). Sorted by name.
+// the .DBF, .MDX and .DBT files of every table its steps drop or create,
+// JORNADAS.DBF, and the list of the codes the last import changed (which is
+// restored and removed with PROFT), each in every spelling present (names
+// compared ignoring ASCII case). Sorted by name.
 std::vector<fs::path> ArchivosQueReemplaza(const fs::path& trabajo);
 // Every entry of the working directory under those names, whatever it is:
 // a FIFO, a folder or a link as well as a file.

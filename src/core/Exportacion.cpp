@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/Exportacion.h"
@@ -406,6 +407,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
   }
   bool faltaPeriodos = false;
   ResumenExportacion resumen;
+  std::optional<std::string> horarioAnterior;
   const bool completado = EjecutarPasos(estado, ui, [&] {
     TablasVentana& t = estado.tablas;
     for (Table* tabla :
@@ -469,6 +471,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
     xml.EndElement();
 
     resumen = EscribirHorarios(estado, xml, periodo);
+    horarioAnterior = AvisoHorarioAnterior(dir, t.wwTableSoluc);
     xml.EndElement();  // BLOQUE_DATOS
     xml.EndElement();  // SERVICIO
 
@@ -481,6 +484,9 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
   }
   if (!completado) {
     return std::nullopt;
+  }
+  if (horarioAnterior) {
+    ui.MostrarMensaje(*horarioAnterior);
   }
   return resumen;
 }

@@ -1,12 +1,15 @@
 // The import run: one exchange document into the working tables.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
 #include "core/Comprobaciones.h"
 #include "core/CopiasSeguridad.h"
@@ -39,6 +42,22 @@ std::optional<std::string> MotivoRechazo(const platform::XmlDocument& documento,
 
 }  // namespace
 
+void TransformarCodigos(EstadoPrograma& estado, const TomarPaso& tomar) {
+  const auto dar = [&](std::vector<const catalogo::Tabla*> tablas,
+                       const std::function<void()>& paso) {
+    if (tomar) {
+      tomar(std::move(tablas), paso);
+    } else {
+      paso();
+    }
+  };
+  dar({&catalogo::kAsignomt, &catalogo::kAsignomt2}, [&] { TransformarMaterias(estado); });
+  dar({&catalogo::kAsignomt}, [&] { TransformarActividades(estado); });
+  dar({&catalogo::kProft}, [&] { TransformarEmpleados(estado); });
+  dar({&catalogo::kAulat}, [&] { TransformarDependencias(estado); });
+  dar({&catalogo::kCursost, &catalogo::kGrupost}, [&] { TransformarCursosUnidades(estado); });
+}
+
 void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   estado.informe.Vaciar();
   if (!ElegirDocumento(estado, ui, mensajes::kEtiquetaImportacion)) {
@@ -61,7 +80,8 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
   std::optional<std::filesystem::path> copia;
   std::vector<std::string> reconstruidas;
   std::vector<std::string> enCurso;
-  auto paso = [&](std::initializer_list<const catalogo::Tabla*> tablas, auto&& transformar) {
+  const auto paso = [&](std::vector<const catalogo::Tabla*> tablas,
+                        const std::function<void()>& transformar) {
     enCurso.clear();
     for (const catalogo::Tabla* tabla : tablas)
       enCurso.emplace_back(tabla->nombre);
@@ -88,17 +108,25 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
         // the run before anything is copied or dropped; checked once the user
         // has chosen, as close to the first drop as can be.
         ComprobarAntesDeImportar(estado);
+        // Codes that would come to mean someone else are shown before
+        // anything is dropped, and the user may stop there.
+        const CambiosCodigos cambios = CambiosDeImportacion(estado);
+        for (const auto& [tabla, motivo] : cambios.sinComparar) {
+          estado.informe.Anotar(
+              tabla, 0, "",
+              "no se han podido comparar sus códigos con los del documento: " + motivo);
+        }
+        if (!cambios.Vacio() && !ui.ConfirmarCambiosCodigos(cambios)) {
+          abandonada = true;
+          return;
+        }
         // The files the steps will drop or replace are copied first; without a
         // copy nothing is dropped.
         if (estado.directorios.copias) {
           copia = CopiarTablas(*estado.directorios.copias, estado.directorios.trabajo);
         }
-        paso({&catalogo::kAsignomt, &catalogo::kAsignomt2}, [&] { TransformarMaterias(estado); });
-        paso({&catalogo::kAsignomt}, [&] { TransformarActividades(estado); });
-        paso({&catalogo::kProft}, [&] { TransformarEmpleados(estado); });
-        paso({&catalogo::kAulat}, [&] { TransformarDependencias(estado); });
-        paso({&catalogo::kCursost, &catalogo::kGrupost},
-             [&] { TransformarCursosUnidades(estado); });
+        GuardarCambios(estado.directorios.trabajo, cambios, std::chrono::system_clock::now());
+        TransformarCodigos(estado, paso);
         paso({&catalogo::kAsigt}, [&] { TransformarAsignaciones(estado); });
         paso({&catalogo::kDiasHoras, &catalogo::kDiasHoras2, &catalogo::kPeriodos},
              [&] { TransformarTramos(estado, *marcos); });

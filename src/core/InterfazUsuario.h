@@ -13,6 +13,8 @@
 // platform::Cp1252ToUtf8 before it enters a message.
 namespace trasvelo::core {
 
+struct CambiosCodigos;  // core/CambiosCodigos.h
+
 // The file-open dialog OpenDialogXML.
 struct DialogoArchivo {
   std::string titulo = "Archivo XML";
@@ -70,6 +72,10 @@ class InterfazUsuario {
   virtual EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
                                       const std::filesystem::path& archivoXML,
                                       size_t marcosDelRecorrido) = 0;
+  // Before an import drops any table, when it would give codes of the tables
+  // in place another meaning: shows them (ResumenCambios, LineasCambios) and
+  // asks whether to go on. False ends the run there, every table as it was.
+  virtual bool ConfirmarCambiosCodigos(const CambiosCodigos& cambios) = 0;
   // Disables BExportar and BImportar.
   virtual void DesactivarBotones() = 0;
   // Closes the main window (FormClose then reports to the host).

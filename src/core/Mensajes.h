@@ -18,6 +18,14 @@ inline constexpr const char* kFaltaPeriodos =
 inline constexpr const char* kDemasiadosMarcos =
     "Demasiados Marcos Horarios seleccionados.\r\n"
     "Como máximo puede seleccionar 2 Marcos Horarios";
+// Before an import that would give codes in use another meaning; a count per
+// table follows, then kContinuarConCambios.
+inline constexpr const char* kCodigosCambian =
+    "Estos códigos cambiarán de significado si se importa este documento: el horario resuelto "
+    "con las tablas actuales daría sus clases a otros profesores, materias, aulas o grupos.";
+inline constexpr const char* kContinuarConCambios =
+    "Continuar importa el documento (el horario habrá que resolverlo de nuevo). Cancelar deja "
+    "todas las tablas como están.";
 inline constexpr const char* kNingunMarco = "Debe al menos seleccionar 1 Marco Horario.";
 
 // What each direction asks for in the file dialog.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/Catalogo.h"
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
 
@@ -27,5 +30,14 @@ void TransformarTramos(EstadoPrograma& estado, const std::string& eleccion);
 // Nothing when the chooser was abandoned (the window or the application is
 // closing).
 std::optional<std::string> ElegirMarcosDelRecorrido(EstadoPrograma& estado, InterfazUsuario& ui);
+
+// How a run takes a step: `paso` rebuilds `tablas`.
+using TomarPaso = std::function<void(std::vector<const catalogo::Tabla*> tablas,
+                                     const std::function<void()>& paso)>;
+
+// Steps 1 to 5 in their order: every table that holds the timetabler's codes
+// (ASIGNOMT, ASIGNOMT2, PROFT, AULAT, GRUPOST) and CURSOST. Each step is
+// taken through `tomar` when given.
+void TransformarCodigos(EstadoPrograma& estado, const TomarPaso& tomar = {});
 
 }  // namespace trasvelo::core

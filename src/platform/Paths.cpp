@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <string>
 #include <system_error>
 
 #include "platform/Error.h"
@@ -52,6 +53,14 @@ fs::path ResolveIgnoreCase(const fs::path& dir, std::string_view name) {
     return *found;
   }
   return dir / fs::path(std::string(name));
+}
+
+TemporaryDirectory::TemporaryDirectory(std::string_view prefix)
+    : path_(MakeTemporaryFolder(std::string(prefix) + "-")) {}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
 }
 
 }  // namespace trasvelo::platform

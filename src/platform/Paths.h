@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,5 +39,23 @@ std::vector<fs::path> FindAllIgnoreCase(const fs::path& dir, std::string_view na
 // The existing entry of that name in any case, or dir/name as given (a new
 // file takes the case the program gives it).
 fs::path ResolveIgnoreCase(const fs::path& dir, std::string_view name);
+
+// When a file was last written, on the system clock; nothing when there is
+// no such file or its time cannot be read.
+std::optional<std::chrono::system_clock::time_point> LastWriteTime(const fs::path& file);
+
+// A fresh folder of its own under the system's temporary folder, removed with
+// everything in it when the object goes. FileError when it cannot be made.
+class TemporaryDirectory {
+ public:
+  explicit TemporaryDirectory(std::string_view prefix = "trasvelo");
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 }  // namespace trasvelo::platform

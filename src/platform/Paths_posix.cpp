@@ -50,4 +50,13 @@ fs::path MakeTemporaryFolder(std::string_view prefix) {
   return pattern;
 }
 
+std::optional<std::chrono::system_clock::time_point> LastWriteTime(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_time_type written = fs::last_write_time(file, ec);
+  if (ec)
+    return std::nullopt;
+  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+      std::chrono::file_clock::to_sys(written));
+}
+
 }  // namespace trasvelo::platform

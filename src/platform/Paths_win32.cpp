@@ -3,6 +3,7 @@
 #include <shlobj.h>  // after windows.h
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/Error.h"
@@ -67,6 +68,22 @@ fs::path MakeTemporaryFolder(std::string_view prefix) {
   }
   throw FileError("No se pudo crear una carpeta temporal en " + PathText(temporary) + " (" +
                   win32::SystemMessage(error) + ")");
+}
+
+// From the file's own record, to 100 ns: the C++ library's time for a file
+// on Windows keeps whole seconds only.
+std::optional<std::chrono::system_clock::time_point> LastWriteTime(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data))
+    return std::nullopt;
+  // FILETIME counts 100 ns from 1601; the system clock counts from 1970.
+  constexpr int64_t kFrom1601 = 116444736000000000LL;
+  const int64_t ticks = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                         data.ftLastWriteTime.dwLowDateTime) -
+                        kFrom1601;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::duration<int64_t, std::ratio<1, 10000000>>(ticks)));
 }
 
 }  // namespace trasvelo::platform

@@ -104,6 +104,21 @@ bool Confirmar(QWidget* padre, const std::string& texto) {
   return caja.exec() == QMessageBox::Yes;
 }
 
+bool Preguntar(QWidget* padre, const std::string& texto, const std::string& detalle,
+               const std::string& si, const std::string& no) {
+  QMessageBox caja(QMessageBox::Warning, QString::fromLatin1(kTituloAplicacion), Texto(texto),
+                   QMessageBox::NoButton, padre);
+  QPushButton* botonSi = caja.addButton(Texto(si), QMessageBox::AcceptRole);
+  QPushButton* botonNo = caja.addButton(Texto(no), QMessageBox::RejectRole);
+  caja.setDefaultButton(botonSi);
+  caja.setEscapeButton(botonNo);
+  if (!detalle.empty()) {
+    caja.setDetailedText(Texto(detalle));
+  }
+  caja.exec();
+  return caja.clickedButton() == botonSi;
+}
+
 void MostrarError(QWidget* padre, const std::string& texto) {
   Caja(padre, QMessageBox::Critical, texto);
 }

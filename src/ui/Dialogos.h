@@ -34,6 +34,11 @@ bool MostrarMensajeConInforme(QWidget* padre, const std::string& texto);
 void MostrarAdvertencia(QWidget* padre, const std::string& texto);
 // A question with "Sí" and "No"; true for "Sí". "No" is the default.
 bool Confirmar(QWidget* padre, const std::string& texto);
+// A question titled "Trasvelo" with `detalle` on demand and two buttons,
+// `si` (the default) and `no`; true when the user chooses `si`. Escape and the
+// close box choose `no`.
+bool Preguntar(QWidget* padre, const std::string& texto, const std::string& detalle,
+               const std::string& si, const std::string& no);
 // The error box titled "Trasvelo".
 void MostrarError(QWidget* padre, const std::string& texto);
 

@@ -19,6 +19,8 @@
 #include <exception>
 #include <utility>
 
+#include "core/CambiosCodigos.h"
+#include "core/Mensajes.h"
 #include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
 #include "ui/Ayuda.h"
@@ -321,6 +323,22 @@ core::EleccionMarcos TMForm::ElegirMarcos(const platform::XmlDocument& documento
   eleccion.SeleccionValida = Plantillas.SeleccionValida;
   eleccion.MarcosSeleccionados = Plantillas.MarcosSeleccionados;
   return eleccion;
+}
+
+bool TMForm::ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) {
+  const CursorNormal cursor;
+  std::string texto = core::mensajes::kCodigosCambian;
+  texto += "\n";
+  for (const std::string& linea : core::ResumenCambios(cambios)) {
+    texto += "\n" + linea;
+  }
+  texto += "\n\n";
+  texto += core::mensajes::kContinuarConCambios;
+  std::string detalle;
+  for (const std::string& linea : core::LineasCambios(cambios)) {
+    detalle += linea + "\n";
+  }
+  return ui::Preguntar(PadreDialogos(), texto, detalle, "Continuar", "Cancelar");
 }
 
 void TMForm::DesactivarBotones() {

@@ -55,6 +55,7 @@ class TMForm : public QDialog, public core::InterfazUsuario {
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
                                     const std::filesystem::path& archivoXML,
                                     size_t marcosDelRecorrido) override;
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) override;
   void DesactivarBotones() override;
   void CerrarVentana() override;
 

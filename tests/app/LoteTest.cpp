@@ -19,6 +19,7 @@
 
 #include "platform/Table.h"
 #include "platform/XmlDom.h"
+#include "support/DocumentoPrueba.h"
 #include "support/TablaRetenida.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
@@ -161,6 +162,8 @@ TEST_F(LoteTest, HelpAndWrongCommandLines) {
       {"exportar", "a.xml", "--otra", "JM"},
       {"exportar", "a.xml", "b.xml"},
       {"importar", "a.xml", "--marcos", "JM"},
+      {"importar", "a.xml", "--parar-si-cambian"},
+      {"exportar", "a.xml", "--parar-si-cambian", "--parar-si-cambian"},
   };
   for (const auto& argumentos : malas) {
     SCOPED_TRACE(::testing::PrintToString(argumentos));
@@ -347,11 +350,13 @@ TEST_F(LoteTest, TheReportGoesToStandardErrorAndToTheCsvFile) {
             "DEPENDENCIAS,2,\"A,\"\"1\",\"el código de aula 'A,\"\"1' ya estaba en uso: se numera "
             "como 'A,\"\"11'\"\r\n");
 
-  // A clean run leaves a report of its own, with nothing in it.
+  // A clean run leaves a report of its own, with nothing in it. It has no
+  // rooms: those in place lose their codes, which is said, but is no notice.
   s = Lote(
       {"exportar", Documento("uno.xml", DocumentoConMarcos({"JM"})), "--informe", csv.string()});
   EXPECT_EQ(s.estado, 0) << s.err;
-  EXPECT_THAT(s.err, IsEmpty());
+  EXPECT_THAT(s.err, Not(HasSubstr("Aviso:")));
+  EXPECT_THAT(s.err, HasSubstr("Código: AULAT, código 'A,\"1': era 'A,\"1' (Aula); desaparece\n"));
   EXPECT_EQ(ReadFile(csv), "origen,registro,clave,motivo\r\n");
 }
 
@@ -635,6 +640,61 @@ TEST_F(LoteTest, TwoImportsStartedTogetherNeverMixOrLoseTheirCopies) {
     esperada.erase(".trasvelo-en-uso");
     EXPECT_EQ(copia, esperada);
   }
+}
+
+// An import that would give codes in use another meaning lists them as a
+// group of their own; --parar-si-cambian stops it with nothing changed, and a
+// trial shows the same list.
+TEST_F(LoteTest, CodesThatWouldChangeMeaningAreListedAndCanStopTheImport) {
+  const auto centro = [&](const std::string& nombre, std::vector<Valores> empleados) {
+    return Documento(nombre,
+                     DocumentoXml({{"EMPLEADOS", std::move(empleados)},
+                                   {"JORNADAS_ESCOLARES", {{"JM", "Mañana", "", ""}}},
+                                   {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JM"}}}}));
+  };
+  const Valores ana = {"E1", "", "", "García", "López", "Ana"};
+  const Valores antonio = {"E2", "", "", "Gómez", "Luna", "Antonio"};
+  const Valores andres = {"E3", "", "", "Gil", "Lara", "Andrés"};
+  const std::string antes = centro("antes.xml", {ana, antonio});
+  const std::string despues = centro("despues.xml", {andres, ana, antonio});
+  ASSERT_EQ(Lote({"exportar", antes}).estado, 0);
+  // The same document again changes no code: nothing to stop for.
+  Salida igual = Lote({"exportar", antes, "--parar-si-cambian"});
+  EXPECT_EQ(igual.estado, 0) << igual.err;
+  EXPECT_THAT(igual.err, Not(HasSubstr("Código:")));
+
+  const Instantanea tablas = Fotografiar(trabajo);
+  const Instantanea copias = Fotografiar(datos / "trasvelo/copias");
+  const std::string linea =
+      "Código: PROFT, código 'GLA': era 'E1' (García López, Ana); pasa a ser 'E3' (Gil Lara, "
+      "Andrés)\n";
+  Salida parada = Lote({"exportar", despues, "--parar-si-cambian"});
+  EXPECT_EQ(parada.estado, 1);
+  EXPECT_THAT(parada.out, IsEmpty());
+  EXPECT_THAT(parada.err, HasSubstr("Estos códigos cambiarán de significado"));
+  EXPECT_THAT(
+      parada.err,
+      HasSubstr("  PROFT: 2 códigos cambian de significado y 2 claves cambian de código\n"));
+  EXPECT_THAT(parada.err, HasSubstr(linea));
+  EXPECT_THAT(parada.err, HasSubstr("Error: La importación cambiaría el significado"));
+  EXPECT_EQ(Fotografiar(trabajo), tablas);
+  EXPECT_EQ(Fotografiar(datos / "trasvelo/copias"), copias);
+
+  for (const bool parar : {false, true}) {
+    SCOPED_TRACE(parar);
+    std::vector<std::string> argumentos = {"exportar", despues, "--prueba"};
+    if (parar)
+      argumentos.push_back("--parar-si-cambian");
+    Salida prueba = Lote(argumentos);
+    EXPECT_EQ(prueba.estado, parar ? 1 : 0) << prueba.err;
+    EXPECT_THAT(prueba.err, HasSubstr(linea));
+    EXPECT_EQ(Fotografiar(trabajo), tablas);
+  }
+
+  Salida real = Lote({"exportar", despues});
+  EXPECT_EQ(real.estado, 0) << real.err;
+  EXPECT_EQ(real.out, "Proceso finalizado\n");
+  EXPECT_THAT(real.err, HasSubstr(linea));
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(CopiasTest, AnImportCopiesWhatItWillReplaceBeforeDroppingIt) {
   EXPECT_THAT(Nombres(hechas[0]),
               ElementsAre("ASIGNOMT.DBF", "ASIGNOMT2.DBF", "ASIGT.DBF", "AULAT.DBF", "CURSOST.DBF",
                           "DIASHORAST.DBF", "DIASHORAST2.DBF", "DIASHORAST2.MDX", "GRUPOST.DBF",
-                          "JORNADAS.DBF", "PERIODOS.DBF", "PROFT.DBF", "proft.mdx"));
+                          "JORNADAS.DBF", "PERIODOS.DBF", "PROFT.DBF", "TRASVELO_CODIGOS.TXT",
+                          "proft.mdx"));
   EXPECT_EQ(Columna("PROFT", "ABREV").size(), 3u);  // the import went on
   // Only the finished folder is there.
   EXPECT_EQ(std::distance(fs::directory_iterator(copias), fs::directory_iterator()), 1);

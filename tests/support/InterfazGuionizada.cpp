@@ -96,6 +96,16 @@ core::EleccionMarcos InterfazGuionizada::ElegirMarcos(const platform::XmlDocumen
   return respuesta;
 }
 
+bool InterfazGuionizada::ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) {
+  llamadas.push_back("ConfirmarCambiosCodigos");
+  cambiosMostrados.push_back(cambios);
+  if (confirmaciones.empty())
+    return true;
+  const bool respuesta = confirmaciones.front();
+  confirmaciones.pop_front();
+  return respuesta;
+}
+
 void InterfazGuionizada::DesactivarBotones() {
   llamadas.push_back("DesactivarBotones");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CambiosCodigos.h"
 #include "core/InterfazUsuario.h"
 
 // A user interface that follows a script: the file dialog and the
@@ -26,9 +27,16 @@ class InterfazGuionizada : public core::InterfazUsuario {
   // finds nothing to offer in the file.
   std::string falloMarcos;
 
+  // Answers of the question before codes change meaning, taken in order;
+  // with the queue empty the user goes on.
+  std::deque<bool> confirmaciones;
+  // The changes each such question showed, in order.
+  std::vector<core::CambiosCodigos> cambiosMostrados;
+
   // One line per call: "ElegirArchivo", "Mensaje: <texto>", "Error: <texto>",
-  // "Cursor: 1" / "Cursor: 0", "ElegirMarcos: <ruta>", "DesactivarBotones",
-  // "CerrarVentana", "Pregunta: <texto>".
+  // "Cursor: 1" / "Cursor: 0", "ElegirMarcos: <ruta>",
+  // "ConfirmarCambiosCodigos", "DesactivarBotones", "CerrarVentana",
+  // "Pregunta: <texto>".
   std::vector<std::string> llamadas;
   // The reports shown with a message (MostrarInforme), in order; the message
   // itself is recorded in `llamadas` as any other "Mensaje: <texto>".
@@ -56,6 +64,7 @@ class InterfazGuionizada : public core::InterfazUsuario {
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
                                     const std::filesystem::path& archivoXML,
                                     size_t marcosDelRecorrido) override;
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) override;
   void DesactivarBotones() override;
   void CerrarVentana() override;
 };
