@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -495,6 +496,103 @@ TEST_F(VentanaTest, ACompletedImportDisablesTheDirections) {
     }
     ventana_.reset();
   }
+}
+
+// A run that would give codes in place another meaning asks first. Cancelar
+// leaves every table as it was and the window open, as after any run that
+// did not complete, in both run modes; Continuar imports.
+TEST_F(VentanaTest, CodesThatWouldChangeMeaningAreAskedAboutFirst) {
+  fs::copy_file(platform::ProgramDirectory() / "NIVELLARI.dbf", programa_.path() / "NIVELLARI.dbf");
+  test::TempDir documentos;
+  const auto centro = [&](const char* nombre, std::vector<test::Valores> empleados) {
+    test::WriteFile(documentos / nombre,
+                    test::DocumentoXml({{"EMPLEADOS", std::move(empleados)},
+                                        {"JORNADAS_ESCOLARES", {{"JM", "Mañana", "", ""}}},
+                                        {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JM"}}}}));
+  };
+  const test::Valores ana = {"E1", "", "", "García", "López", "Ana"};
+  const test::Valores antonio = {"E2", "", "", "Gómez", "Luna", "Antonio"};
+  centro("antes.xml", {ana, antonio});
+  centro("despues.xml", {{"E3", "", "", "Gil", "Lara", "Andrés"}, ana, antonio});
+  {
+    GuionModal guion(
+        {GuionModal::ElegirArchivo(documentos.path(), "antes.xml"), GuionModal::Aceptar()});
+    Mostrada();
+    QTest::mouseClick(Hijo<QPushButton>("BExportar"), Qt::LeftButton);
+    ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+    ASSERT_EQ(estado_.resultado, 1);
+    ventana_.reset();
+  }
+  const test::Instantanea tablas = test::Fotografiar(trabajo_.path());
+
+  // Answers the question with one of its two buttons, noting what it said.
+  QString detalle;
+  const auto pulsar = [&](const char* boton) -> GuionModal::Accion {
+    return [&detalle, boton](QWidget* dialogo) {
+      auto* caja = qobject_cast<QMessageBox*>(dialogo);
+      ASSERT_NE(caja, nullptr);
+      detalle = caja->detailedText();
+      for (QAbstractButton* b : caja->buttons()) {
+        if (b->text() == QString::fromUtf8(boton)) {
+          b->click();
+          return;
+        }
+      }
+      ADD_FAILURE() << "no button " << boton;
+    };
+  };
+  const auto comprobarPregunta = [&](const GuionModal& guion) {
+    ASSERT_GE(guion.Vistos().size(), 2u);
+    const QString texto = guion.Vistos()[1].texto;
+    EXPECT_TRUE(texto.startsWith("Estos códigos cambiarán de significado")) << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains("PROFT: 2 códigos cambian de significado y 2 claves cambian de "
+                       "código"))
+        << texto.toStdString();
+    EXPECT_TRUE(
+        detalle.contains("PROFT, código 'GLA': era 'E1' (García López, Ana); pasa a ser "
+                         "'E3' (Gil Lara, Andrés)"))
+        << detalle.toStdString();
+  };
+
+  for (const bool hospedado : {false, true}) {
+    SCOPED_TRACE(hospedado ? "hosted, Cancelar" : "interactive, Cancelar");
+    cerradas_ = 0;
+    estado_.modoEjecucion = core::kModoInteractivo;
+    estado_.resultado = 0;
+    GuionModal guion(
+        {GuionModal::ElegirArchivo(documentos.path(), "despues.xml"), pulsar("Cancelar")});
+    ui::TMForm& ventana = Crear(hospedado ? std::vector<std::string>{"exportar", "1A2B"}
+                                          : std::vector<std::string>{});
+    ventana.Iniciar();
+    if (!hospedado) {
+      QTest::mouseClick(Hijo<QPushButton>("BExportar"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+    QTest::qWait(20);
+    comprobarPregunta(guion);
+    EXPECT_EQ(guion.Vistos().size(), 2u);  // no "Proceso finalizado"
+    EXPECT_EQ(test::Fotografiar(trabajo_.path()), tablas);
+    EXPECT_EQ(estado_.resultado, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Hijo<QWidget>("BExportar")->isEnabled());
+    EXPECT_TRUE(Hijo<QWidget>("BImportar")->isEnabled());
+    EXPECT_TRUE(ventana.isVisible());
+    EXPECT_EQ(cerradas_, 0);
+    ventana_.reset();
+  }
+
+  GuionModal guion({GuionModal::ElegirArchivo(documentos.path(), "despues.xml"),
+                    pulsar("Continuar"), GuionModal::Aceptar()});
+  estado_.modoEjecucion = core::kModoInteractivo;
+  Mostrada();
+  QTest::mouseClick(Hijo<QPushButton>("BExportar"), Qt::LeftButton);
+  ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
+  comprobarPregunta(guion);
+  ASSERT_EQ(guion.Vistos().size(), 3u);
+  EXPECT_EQ(guion.Vistos()[2].texto, QString("Proceso finalizado"));
+  EXPECT_EQ(estado_.resultado, 1);
+  EXPECT_NE(test::Fotografiar(trabajo_.path()), tablas);
 }
 
 }  // namespace
