@@ -112,8 +112,9 @@ bool EsTemporalDeTabla(const std::string& nombre) {
   const std::string archivo = platform::UpperAscii(nombre.substr(1, punto - 1));
   const std::string sufijo = nombre.substr(punto + 1);
   const bool deTabla =
-      archivo.size() > 4 &&
-      (archivo.ends_with(".DBF") || archivo.ends_with(".MDX") || archivo.ends_with(".DBT"));
+      (archivo.size() > 4 &&
+       (archivo.ends_with(".DBF") || archivo.ends_with(".MDX") || archivo.ends_with(".DBT"))) ||
+      archivo == platform::UpperAscii(kArchivoCambios);
   const bool temporal =
       sufijo == "restaurando" ||
       (sufijo.size() == 6 && std::all_of(sufijo.begin(), sufijo.end(), [](char c) {

@@ -606,10 +606,17 @@ TEST_F(LoteTest, TwoImportsStartedTogetherNeverMixOrLoseTheirCopies) {
   const std::vector<std::vector<std::string>> ordenes = {
       {"exportar", Documento("uno.xml", DocumentoConMarcos({"JM"}))},
       {"exportar", muestra, "--marcos", "JM,JT"}};
+  // The tables only: the list of changed codes beside them says when the
+  // import began, and differs from run to run.
+  const auto tablas = [&] {
+    auto bytes = Bytes(trabajo);
+    bytes.erase("TRASVELO_CODIGOS.TXT");
+    return bytes;
+  };
   std::vector<std::map<std::string, std::string>> solas;
   for (const auto& orden : ordenes) {
     ASSERT_EQ(Lote(orden).estado, 0);
-    solas.push_back(Bytes(trabajo));
+    solas.push_back(tablas());
   }
   const fs::path copias = datos / "trasvelo/copias";
   for (int vez = 0; vez < 8; ++vez) {
@@ -630,7 +637,7 @@ TEST_F(LoteTest, TwoImportsStartedTogetherNeverMixOrLoseTheirCopies) {
       }
     }
     EXPECT_GE(completadas, 1);
-    const auto despues = Bytes(trabajo);
+    const auto despues = tablas();
     EXPECT_TRUE(despues == solas[0] || despues == solas[1]);
     // A copy per completed run; the first one holds the tables as they were.
     const auto lista = Fotografiar(copias);

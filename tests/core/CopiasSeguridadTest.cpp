@@ -389,7 +389,8 @@ TEST_F(CopiasTest, TheNextRunRemovesWhatKilledRunsLeft) {
   ASSERT_EQ(core::ListarCopias(copias).size(), 1u);
   const std::vector<fs::path> restos = {
       trabajo / ".AULAT.DBF.PkTK0T", trabajo / ".proft.mdx.a1B2c3",
-      trabajo / ".PROFT.DBF.restaurando", trabajo / ".trasvelo-prueba-Xy12zQ"};
+      trabajo / ".PROFT.DBF.restaurando", trabajo / ".trasvelo-prueba-Xy12zQ",
+      trabajo / ".TRASVELO_CODIGOS.TXT.Xy12Zq"};
   const std::vector<fs::path> ajenos = {
       trabajo / ".AULAT.DBF.demasiado", trabajo / ".notas", trabajo / ".trasvelo-prueba-larga",
       trabajo / ".SOLUC.txt.abcdef",    copias / ".oculta", copias / "notas.parcial",
