@@ -110,11 +110,14 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   if (estado.resultado != 1)
     return 1;
   const core::CambiosCodigos cambios = core::CompararCodigos(platform::WorkingDirectory(), trabajo);
+  core::Informe sinComparar;
   for (const auto& [tabla, motivo] : cambios.sinComparar) {
-    platform::WriteError(
-        "Aviso: " + tabla +
-        ": no se han podido comparar sus códigos con los del documento: " + motivo + "\n");
+    sinComparar.Anotar(tabla, 0, "",
+                       "no se han podido comparar sus códigos con los del documento: " + motivo);
+    informe.Anotar(tabla, 0, "",
+                   "no se han podido comparar sus códigos con los del documento: " + motivo);
   }
+  ui.MostrarAvisos(sinComparar);
   if (!cambios.Vacio() && !ui.ConfirmarCambiosCodigos(cambios))
     return 1;
   std::string salida =

@@ -274,8 +274,8 @@ CambiosCodigos CambiosDeImportacion(EstadoPrograma& estado) {
   if (!alguna)
     return {};
 
+  platform::TemporaryDirectory borrador("trasvelo-codigos");
   try {
-    platform::TemporaryDirectory borrador("trasvelo-codigos");
     {
       // The same steps as the import, into a working directory of their own
       // and with the same document, lent for the while.
@@ -294,6 +294,11 @@ CambiosCodigos CambiosDeImportacion(EstadoPrograma& estado) {
     }
     return CompararCodigos(trabajo, borrador.path());
   } catch (const platform::Error& e) {
+    // What the document makes the steps fail on is said as the import says
+    // it (now before any table is dropped); a failure of the scratch folder
+    // itself says what it was for.
+    if (e.place().file.rfind(borrador.path().string(), 0) != 0)
+      throw;
     throw platform::Error("No se pudo averiguar qué códigos de las tablas de trabajo de " +
                               trabajo.string() + " cambiarían con esta importación (" + e.what() +
                               "); no se ha cambiado nada.",
