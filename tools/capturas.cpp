@@ -54,6 +54,7 @@ class Guion : public core::InterfazUsuario {
                                     size_t) override {
     return {true, "JM        JT        "};
   }
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos&) override { return true; }
   void DesactivarBotones() override {}
   void CerrarVentana() override {}
 

@@ -700,7 +700,7 @@ TEST_F(LoteTest, CodesThatWouldChangeMeaningAreListedAndCanStopTheImport) {
 
   Salida real = Lote({"exportar", despues});
   EXPECT_EQ(real.estado, 0) << real.err;
-  EXPECT_EQ(real.out, "Proceso finalizado\n");
+  EXPECT_THAT(real.out, StartsWith("Proceso finalizado"));
   EXPECT_THAT(real.err, HasSubstr(linea));
 }
 

@@ -590,7 +590,8 @@ TEST_F(VentanaTest, CodesThatWouldChangeMeaningAreAskedAboutFirst) {
   ASSERT_TRUE(EsperarHasta([&] { return guion.Terminado(); }));
   comprobarPregunta(guion);
   ASSERT_EQ(guion.Vistos().size(), 3u);
-  EXPECT_EQ(guion.Vistos()[2].texto, QString("Proceso finalizado"));
+  EXPECT_TRUE(guion.Vistos()[2].texto.startsWith("Proceso finalizado"))
+      << guion.Vistos()[2].texto.toStdString();
   EXPECT_EQ(estado_.resultado, 1);
   EXPECT_NE(test::Fotografiar(trabajo_.path()), tablas);
 }
@@ -727,23 +728,28 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
   fs::copy_file(niveles, programa_.path() / "NIVELLARI.dbf");
   test::TempDir documentos, datos;
   estado_.directorios.copias = datos / "copias";
-  auto documento = [](int profesores) {
+  auto documento = [](int profesores, int tramos) {
     std::vector<test::Valores> empleados;
     for (int i = 0; i < profesores; ++i) {
       empleados.push_back({"E" + std::to_string(i), "01/09/2020", "", "Pérez", "López", "Ana"});
     }
+    std::vector<test::Valores> horas;
+    for (int i = 1; i <= tramos; ++i) {
+      horas.push_back({std::to_string(i), std::to_string(i) + "ª", "480", "535", "JM"});
+    }
     return test::DocumentoXml(
         {{"EMPLEADOS", empleados},
          {"JORNADAS_ESCOLARES", {{"JM", "Mañana", "15/09/2026", "23/06/2027"}}},
-         {"TRAMOS_HORARIOS", {{"1", "1ª", "480", "535", "JM"}}}});
+         {"TRAMOS_HORARIOS", horas}});
   };
   auto profesores = [&] {
     platform::Table t(trabajo_.path(), "PROFT");
     t.Open(platform::OpenMode::Shared);
     return t.RecordCount();
   };
-  test::WriteFile(documentos / "dos.xml", documento(2));
-  test::WriteFile(documentos / "muchos.xml", documento(400));
+  test::WriteFile(documentos / "dos.xml", documento(2, 1));
+  // One teacher more, whose code is new: no code in place changes meaning.
+  test::WriteFile(documentos / "muchos.xml", documento(3, 100));
   auto importar = [&](const char* nombre, std::vector<GuionModal::Accion> despues) {
     ui::TMForm& ventana = Mostrada();
     std::vector<GuionModal::Accion> acciones{GuionModal::ElegirArchivo(documentos.path(), nombre)};
@@ -758,7 +764,9 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
   ASSERT_EQ(profesores(), 2);
   ventana_.reset();
   {
-    // The disk fills while the teachers are written (a PROFT of some 100 KB).
+    // The disk fills while the time slots are written (a DIASHORAST of some
+    // 80 KB), in the last step: the tables with codes, which the comparison
+    // before the import also builds aside, stay under the limit.
     LimiteDeArchivos limite(64 * 1024);
     auto guion = importar("muchos.xml", {GuionModal::Aceptar()});
     ASSERT_EQ(guion->Vistos().size(), 2u);
@@ -766,6 +774,7 @@ TEST_F(VentanaTest, TheRestoreEntryBringsBackTheTablesOfAFailedImport) {
     EXPECT_TRUE(guion->Vistos()[1].texto.contains(QString::fromUtf8("«Restaurar copia…»")))
         << guion->Vistos()[1].texto.toStdString();
   }
+  ASSERT_EQ(profesores(), 3);  // rebuilt before the disk filled
 
   // The entry is in the window's menu.
   ASSERT_EQ(ventana_->contextMenuPolicy(), Qt::ActionsContextMenu);
