@@ -111,12 +111,8 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
     return 1;
   const core::CambiosCodigos cambios = core::CompararCodigos(platform::WorkingDirectory(), trabajo);
   core::Informe sinComparar;
-  for (const auto& [tabla, motivo] : cambios.sinComparar) {
-    sinComparar.Anotar(tabla, 0, "",
-                       "no se han podido comparar sus códigos con los del documento: " + motivo);
-    informe.Anotar(tabla, 0, "",
-                   "no se han podido comparar sus códigos con los del documento: " + motivo);
-  }
+  core::AnotarSinComparar(sinComparar, cambios);
+  core::AnotarSinComparar(informe, cambios);
   ui.MostrarAvisos(sinComparar);
   if (!cambios.Vacio() && !ui.ConfirmarCambiosCodigos(cambios))
     return 1;

@@ -326,6 +326,15 @@ std::vector<std::string> ResumenCambios(const CambiosCodigos& cambios) {
   return lineas;
 }
 
+void AnotarSinComparar(Informe& informe, const CambiosCodigos& cambios) {
+  for (const auto& [tabla, motivo] : cambios.sinComparar) {
+    informe.Anotar(tabla, 0, "",
+                   "no se han podido comparar sus códigos con los del documento: " + motivo,
+                   {"tabla " + tabla + " que no se ha podido comparar con el documento",
+                    "tablas " + tabla + " que no se han podido comparar con el documento"});
+  }
+}
+
 std::vector<std::string> LineasCambios(const CambiosCodigos& cambios) {
   std::vector<std::string> lineas;
   for (const CambiosTabla& t : cambios.tablas) {
@@ -465,6 +474,7 @@ std::optional<std::string> AvisoHorarioAnterior(const fs::path& trabajo, Table& 
          lista +
          ". El documento da esas clases a quienes tienen ahora esos códigos: no lo cargue en "
          "Racima; resuelva de nuevo el horario y repita, o vuelva a las tablas anteriores con "
+         "«Restaurar copia…» en el menú de la ventana (botón derecho del ratón) o con "
          "«trasvelo-lote restaurar».";
 }
 

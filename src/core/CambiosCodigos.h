@@ -111,6 +111,11 @@ std::vector<std::string> ResumenCambios(const CambiosCodigos& cambios);
 // and one per table not compared.
 std::vector<std::string> LineasCambios(const CambiosCodigos& cambios);
 
+// Notes in the report each table that could not be compared, with why, as a
+// kind of its own: "1 tabla PROFT que no se ha podido comparar con el
+// documento".
+void AnotarSinComparar(Informe& informe, const CambiosCodigos& cambios);
+
 // The file of the working directory that holds the codes the last import
 // changed. It goes with the teachers' table, which every import writes:
 // copied before an import and put back by a restore together with it.

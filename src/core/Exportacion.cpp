@@ -486,7 +486,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
     return std::nullopt;
   }
   if (horarioAnterior) {
-    ui.MostrarMensaje(*horarioAnterior);
+    ui.MostrarAdvertencia(*horarioAnterior);
   }
   return resumen;
 }

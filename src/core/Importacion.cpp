@@ -111,11 +111,7 @@ void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
         // Codes that would come to mean someone else are shown before
         // anything is dropped, and the user may stop there.
         const CambiosCodigos cambios = CambiosDeImportacion(estado);
-        for (const auto& [tabla, motivo] : cambios.sinComparar) {
-          estado.informe.Anotar(
-              tabla, 0, "",
-              "no se han podido comparar sus códigos con los del documento: " + motivo);
-        }
+        AnotarSinComparar(estado.informe, cambios);
         if (!cambios.Vacio() && !ui.ConfirmarCambiosCodigos(cambios)) {
           abandonada = true;
           return;

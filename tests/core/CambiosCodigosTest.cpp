@@ -26,6 +26,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 const GrupoPrueba kJornadas = {"JORNADAS_ESCOLARES",
                                {{"JM", "Mañana", "15/09/2026", "23/06/2027"}}};
@@ -219,6 +220,9 @@ TEST_F(CambiosCodigosTest, ATableInPlaceThatCannotBeReadIsNotCompared) {
     anotado = anotado || (aviso.origen == "PROFT" &&
                           aviso.motivo.find("no se han podido comparar") != std::string::npos);
   EXPECT_TRUE(anotado);
+  // A kind of its own in the report's summary, which names the table.
+  EXPECT_THAT(ui.informes.back().Resumen(),
+              HasSubstr("1 tabla PROFT que no se ha podido comparar con el documento\n"));
   EXPECT_THAT(Columna("PROFT", "ABREV"), ElementsAre("GLA", "GLA1", "GLA2"));
 }
 
@@ -264,9 +268,11 @@ TEST_F(CambiosCodigosTest, TheExportWarnsOfATimetableSolvedBeforeCodesChanged) {
         "El horario resuelto es anterior a la última importación y usa códigos que cambiaron de "
         "significado: PROFT 'GLA1'.";
     if (caso.avisa) {
-      EXPECT_THAT(ui.Mensajes(), ElementsAre(HasSubstr(aviso), core::mensajes::kProcesoFinalizado));
+      EXPECT_THAT(ui.Mensajes(),
+                  ElementsAre(HasSubstr(aviso), StartsWith(core::mensajes::kProcesoFinalizado)));
+      EXPECT_THAT(ui.advertencias, ElementsAre(HasSubstr(aviso)));
     } else {
-      EXPECT_THAT(ui.Mensajes(), ElementsAre(core::mensajes::kProcesoFinalizado));
+      EXPECT_THAT(ui.Mensajes(), ElementsAre(StartsWith(core::mensajes::kProcesoFinalizado)));
     }
   }
 }
