@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "support/TempDir.h"
 
@@ -86,6 +88,39 @@ TEST(Paths, AnExactSpellingWinsOverAnother) {
   EXPECT_EQ(all.front(), tmp / "aulat.dbf");
   EXPECT_TRUE(FindAllIgnoreCase(tmp.path(), "PROFT.DBF").empty());
   EXPECT_TRUE(FindAllIgnoreCase(tmp / "missing", "x").empty());
+}
+
+// A file's last write comes on the system clock, finer than a second (the
+// export compares it with the moment an import began), and nothing for a
+// file that is not there.
+TEST(Paths, LastWriteTimeIsFinerThanASecond) {
+  test::TempDir tmp;
+  const auto antes = std::chrono::system_clock::now();
+  test::WriteFile(tmp / "primero.txt", "1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  test::WriteFile(tmp / "segundo.txt", "2");
+  const auto primero = LastWriteTime(tmp / "primero.txt");
+  const auto segundo = LastWriteTime(tmp / "segundo.txt");
+  ASSERT_TRUE(primero && segundo);
+  EXPECT_LT(*primero, *segundo);
+  EXPECT_LT(antes - std::chrono::minutes(1), *primero);
+  EXPECT_LT(*segundo, std::chrono::system_clock::now() + std::chrono::minutes(1));
+  EXPECT_EQ(LastWriteTime(tmp / "falta.txt"), std::nullopt);
+}
+
+// A temporary folder of its own, gone with everything in it.
+TEST(Paths, ATemporaryDirectoryGoesWithItsContents) {
+  fs::path hecha;
+  {
+    TemporaryDirectory una("trasvelo-prueba"), otra("trasvelo-prueba");
+    hecha = una.path();
+    EXPECT_NE(una.path(), otra.path());
+    EXPECT_TRUE(fs::is_directory(hecha));
+    EXPECT_EQ(hecha.filename().string().rfind("trasvelo-prueba-", 0), 0u) << hecha.string();
+    fs::create_directory(hecha / "dentro");
+    test::WriteFile(hecha / "dentro" / "tabla.dbf", "x");
+  }
+  EXPECT_FALSE(fs::exists(hecha));
 }
 
 }  // namespace
