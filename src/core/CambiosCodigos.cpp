@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/Mensajes.h"
 #include "core/PasosImportacion.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
@@ -324,6 +325,18 @@ std::vector<std::string> ResumenCambios(const CambiosCodigos& cambios) {
     lineas.push_back(std::move(linea));
   }
   return lineas;
+}
+
+PreguntaCambios PreguntaCambiosCodigos(const CambiosCodigos& cambios) {
+  PreguntaCambios pregunta;
+  pregunta.texto = std::string(mensajes::kCodigosCambian) + "\n";
+  for (const std::string& linea : ResumenCambios(cambios))
+    pregunta.texto += "\n" + linea;
+  pregunta.texto += "\n\n";
+  pregunta.texto += mensajes::kContinuarConCambios;
+  for (const std::string& linea : LineasCambios(cambios))
+    pregunta.detalle += linea + "\n";
+  return pregunta;
 }
 
 void AnotarSinComparar(Informe& informe, const CambiosCodigos& cambios) {

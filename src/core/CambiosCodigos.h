@@ -111,6 +111,16 @@ std::vector<std::string> ResumenCambios(const CambiosCodigos& cambios);
 // and one per table not compared.
 std::vector<std::string> LineasCambios(const CambiosCodigos& cambios);
 
+// The windows' question before such an import: the message, the summary per
+// table and what each answer does, and the full list (LineasCambios) for the
+// details; the answers are ventanas::kContinuarCambios and
+// ventanas::kCancelarCambios.
+struct PreguntaCambios {
+  std::string texto;
+  std::string detalle;
+};
+PreguntaCambios PreguntaCambiosCodigos(const CambiosCodigos& cambios);
+
 // Notes in the report each table that could not be compared, with why, as a
 // kind of its own: "1 tabla PROFT que no se ha podido comparar con el
 // documento".

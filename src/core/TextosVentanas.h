@@ -43,6 +43,10 @@ inline std::string TituloInforme(size_t avisos) {
   return "Informe del proceso — " + std::to_string(avisos) + (avisos == 1 ? " aviso" : " avisos");
 }
 
+// The question before an import that would give codes another meaning.
+inline constexpr const char* kContinuarCambios = "Continuar";
+inline constexpr const char* kCancelarCambios = "Cancelar";
+
 // The time-frame chooser.
 inline constexpr const char* kTituloPlantillas = "Planillas, Marcos o Jornadas Horarias";
 inline constexpr const char* kTextoPlantillas =

@@ -327,18 +327,9 @@ core::EleccionMarcos TMForm::ElegirMarcos(const platform::XmlDocument& documento
 
 bool TMForm::ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) {
   const CursorNormal cursor;
-  std::string texto = core::mensajes::kCodigosCambian;
-  texto += "\n";
-  for (const std::string& linea : core::ResumenCambios(cambios)) {
-    texto += "\n" + linea;
-  }
-  texto += "\n\n";
-  texto += core::mensajes::kContinuarConCambios;
-  std::string detalle;
-  for (const std::string& linea : core::LineasCambios(cambios)) {
-    detalle += linea + "\n";
-  }
-  return ui::Preguntar(PadreDialogos(), texto, detalle, "Continuar", "Cancelar");
+  const core::PreguntaCambios pregunta = core::PreguntaCambiosCodigos(cambios);
+  return ui::Preguntar(PadreDialogos(), pregunta.texto, pregunta.detalle,
+                       core::ventanas::kContinuarCambios, core::ventanas::kCancelarCambios);
 }
 
 void TMForm::DesactivarBotones() {

@@ -1,5 +1,6 @@
 #include "ui/win32/Dialogos.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 
@@ -105,6 +106,36 @@ bool Confirmar(HWND propietario, const std::string& texto) {
   return MessageBoxW(propietario, Ancho(texto).c_str(),
                      Ancho(core::ventanas::kTituloAplicacion).c_str(),
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool Preguntar(HWND propietario, const std::string& texto, const std::string& detalle,
+               const std::string& si, const std::string& no) {
+  const std::wstring titulo = Ancho(core::ventanas::kTituloAplicacion);
+  const std::wstring contenido = Ancho(texto);
+  const std::wstring detalles = Ancho(detalle);
+  const std::wstring textoSi = Ancho(si);
+  const std::wstring textoNo = Ancho(no);
+  constexpr int kSi = 100;
+  constexpr int kNo = 101;
+  const TASKDIALOG_BUTTON botones[] = {{kSi, textoSi.c_str()}, {kNo, textoNo.c_str()}};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = propietario;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.pszWindowTitle = titulo.c_str();
+  config.pszMainIcon = TD_WARNING_ICON;
+  config.pszContent = contenido.c_str();
+  if (!detalle.empty()) {
+    config.pszExpandedInformation = detalles.c_str();
+  }
+  config.cButtons = 2;
+  config.pButtons = botones;
+  config.nDefaultButton = kSi;
+  int elegido = 0;
+  if (FAILED(TaskDialogIndirect(&config, &elegido, nullptr, nullptr))) {
+    return false;
+  }
+  return elegido == kSi;
 }
 
 }  // namespace trasvelo::ui::win32

@@ -42,4 +42,10 @@ void MostrarMensaje(HWND propietario, const std::string& texto, Icono icono);
 // A yes-or-no question, no by default; true for yes.
 bool Confirmar(HWND propietario, const std::string& texto);
 
+// A question with the warning icon, `detalle` on demand and two buttons,
+// `si` (the default) and `no`; true when the user chooses `si`. Escape and
+// the close box choose `no`.
+bool Preguntar(HWND propietario, const std::string& texto, const std::string& detalle,
+               const std::string& si, const std::string& no);
+
 }  // namespace trasvelo::ui::win32

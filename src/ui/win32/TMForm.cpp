@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/CambiosCodigos.h"
 #include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
 #include "ui/Ayuda.h"
@@ -440,6 +441,14 @@ void TMForm::MostrarAdvertencia(const std::string& texto) {
 
 bool TMForm::Confirmar(const std::string& texto) {
   return !saliendo_ && win32::Confirmar(PadreDialogos(), texto);
+}
+
+bool TMForm::ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) {
+  if (saliendo_)
+    return false;
+  const core::PreguntaCambios pregunta = core::PreguntaCambiosCodigos(cambios);
+  return win32::Preguntar(PadreDialogos(), pregunta.texto, pregunta.detalle,
+                          core::ventanas::kContinuarCambios, core::ventanas::kCancelarCambios);
 }
 
 void TMForm::MostrarError(const std::string& texto) {

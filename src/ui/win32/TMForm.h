@@ -51,6 +51,7 @@ class TMForm : public core::InterfazUsuario {
   void MostrarInforme(const std::string& texto, const core::Informe& informe) override;
   void MostrarAdvertencia(const std::string& texto) override;
   bool Confirmar(const std::string& texto) override;
+  bool ConfirmarCambiosCodigos(const core::CambiosCodigos& cambios) override;
   void MostrarError(const std::string& texto) override;
   void CursorEspera(bool activo) override;
   core::EleccionMarcos ElegirMarcos(const platform::XmlDocument& documento,
