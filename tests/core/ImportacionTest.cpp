@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PasosFixture.h"
+#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
 #include "core/MainForm.h"
@@ -142,11 +143,13 @@ TEST_F(ImportacionTest, TheCatalogueListsWhatARunWritesAndTheCopyHoldsIt) {
     const std::string nombre = entrada.path().filename().string();
     if (nombre.starts_with("."))
       continue;  // the run's reservation
+    escritas.insert(nombre);
+    if (nombre == core::kArchivoCambios)
+      continue;  // the list of the codes the run gave another meaning, beside the tables
     EXPECT_NE(core::catalogo::Buscar(entrada.path().stem().string()), nullptr)
         << nombre << " is no catalogue table";
-    escritas.insert(nombre);
   }
-  std::set<std::string> esperadas;
+  std::set<std::string> esperadas{core::kArchivoCambios};
   for (const core::catalogo::Tabla* tabla : core::catalogo::kTablas) {
     SCOPED_TRACE(std::string(tabla->nombre));
     esperadas.insert(tabla->Archivo());
