@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/FileLock.h"
+#include "platform/RegularFile.h"
 #include "platform/Win32.h"
 
 namespace trasvelo::platform {
@@ -38,8 +39,17 @@ FileStatus LockedFile::Open(const std::filesystem::path& file, FileUse use, bool
     else
       SetLastError(error);
   }
-  if (h == INVALID_HANDLE_VALUE)
-    return Failure(GetLastError());
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder refuses to open as a file with "access denied": say what it is.
+    if (const auto what = NotARegularFile(file); what && error == ERROR_ACCESS_DENIED)
+      return FileStatus{FileStatus::NotRegular, *what};
+    return Failure(error);
+  }
+  if (GetFileType(h) != FILE_TYPE_DISK) {  // a device such as NUL or COM1
+    CloseHandle(h);
+    return FileStatus{FileStatus::NotRegular, "es un dispositivo"};
+  }
   handle_ = reinterpret_cast<intptr_t>(h);
   writable_ = writable;
   return {};

@@ -25,6 +25,12 @@ int FromWindows1252(unsigned char* out, int* outlen, const unsigned char* in, in
   int o = 0;
   int result = 0;
   for (; i < *inlen; ++i) {
+    if (in[i] < 0x80) {  // ASCII, most of a document, as it is
+      if (o == *outlen)
+        break;
+      out[o++] = in[i];
+      continue;
+    }
     if (Undefined(in[i])) {
       result = -2;
       break;
@@ -52,6 +58,11 @@ int ToWindows1252(unsigned char* out, int* outlen, const unsigned char* in, int*
   int result = 0;
   while (i < *inlen && o < *outlen) {
     const unsigned char lead = in[i];
+    if (lead < 0x80) {  // ASCII, most of a document, as it is
+      out[o++] = lead;
+      ++i;
+      continue;
+    }
     const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     if (i + length > *inlen)
       break;  // the rest of this character comes with the next call

@@ -2,9 +2,7 @@
 // should be.
 #include <gmock/gmock.h>
 
-#include <sys/mount.h>
-#include <sys/stat.h>
-
+#include <cstdio>
 #include <functional>
 
 #include "Fallos.h"
@@ -48,31 +46,6 @@ TEST_F(FallosTest, AFolderInPlaceOfATable) {
   EXPECT_FALSE(fs::exists(Salida(muestra)));
 }
 
-// One file mounted read-only over itself: nobody, root included, can write
-// it, while its folder stays writable.
-class ArchivoSoloLectura {
- public:
-  explicit ArchivoSoloLectura(fs::path archivo) : archivo_(std::move(archivo)) {
-    montado_ = ::mount(archivo_.c_str(), archivo_.c_str(), nullptr, MS_BIND, nullptr) == 0;
-    if (montado_ && ::mount(nullptr, archivo_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                            nullptr) != 0) {
-      ::umount2(archivo_.c_str(), MNT_DETACH);
-      montado_ = false;
-    }
-  }
-  ~ArchivoSoloLectura() {
-    if (montado_)
-      ::umount2(archivo_.c_str(), MNT_DETACH);
-  }
-  ArchivoSoloLectura(const ArchivoSoloLectura&) = delete;
-  ArchivoSoloLectura& operator=(const ArchivoSoloLectura&) = delete;
-  bool Montado() const { return montado_; }
-
- private:
-  fs::path archivo_;
-  bool montado_ = false;
-};
-
 // What would stop the import part-way is found before anything is dropped:
 // a level table that is no table, a working table that this user cannot
 // replace or another program holds, a name that is no file at all. The run
@@ -91,27 +64,30 @@ TEST_F(FallosTest, WhatWouldStopTheImportPartWayStopsItBeforeAnyTableChanges) {
     std::function<void()> preparar;
     std::string nombra;
     std::string dice;
+    bool especial = false;  // a FIFO or a device
   };
   const std::vector<Caso> casos = {
       {"an empty level table", [&] { WriteFile(niveles, ""); }, "NIVELLARI", "vacío"},
-      {"a FIFO as the level table",
-       enLugarDe(niveles, [&] { ASSERT_EQ(::mkfifo(niveles.c_str(), 0644), 0); }), "NIVELLARI",
-       "FIFO"},
+      {"a FIFO as the level table", enLugarDe(niveles, [&] { ASSERT_TRUE(CrearFifo(niveles)); }),
+       "NIVELLARI", "FIFO", true},
       {"a folder as the level table", enLugarDe(niveles, [&] { fs::create_directory(niveles); }),
        "NIVELLARI", "carpeta"},
       {"/dev/zero as the level table",
        enLugarDe(niveles, [&] { fs::create_symlink("/dev/zero", niveles); }), "NIVELLARI",
-       "dispositivo"},
+       "dispositivo", true},
       {"a FIFO named like a working table",
-       enLugarDe(trabajo / "ASIGT.DBF",
-                 [&] { ASSERT_EQ(::mkfifo((trabajo / "ASIGT.DBF").c_str(), 0644), 0); }),
-       (trabajo / "ASIGT.DBF").string(), "FIFO"},
+       enLugarDe(trabajo / "ASIGT.DBF", [&] { ASSERT_TRUE(CrearFifo(trabajo / "ASIGT.DBF")); }),
+       (trabajo / "ASIGT.DBF").string(), "FIFO", true},
       {"/dev/zero named like a working table",
        enLugarDe(trabajo / "PERIODOS.DBF",
                  [&] { fs::create_symlink("/dev/zero", trabajo / "PERIODOS.DBF"); }),
-       (trabajo / "PERIODOS.DBF").string(), "dispositivo"},
+       (trabajo / "PERIODOS.DBF").string(), "dispositivo", true},
   };
   for (const Caso& caso : casos) {
+    if (caso.especial && SinArchivosEspeciales()) {
+      std::printf("[  SALTADO ] %s: %s\n", caso.nombre, SinArchivosEspeciales());
+      continue;
+    }
     SCOPED_TRACE(caso.nombre);
     fs::remove_all(niveles);
     WriteFile(niveles, nivelesBuenos);
@@ -130,8 +106,8 @@ TEST_F(FallosTest, WhatWouldStopTheImportPartWayStopsItBeforeAnyTableChanges) {
   fs::remove_all(niveles);
   WriteFile(niveles, nivelesBuenos);
 
-  // Held by another program, and mounted read-only: neither can be
-  // replaced, root or not.
+  // Held by another program, and made read-only: neither can be replaced,
+  // root or not.
   Importar();
   ASSERT_TRUE(Completada());
   {
@@ -144,8 +120,8 @@ TEST_F(FallosTest, WhatWouldStopTheImportPartWayStopsItBeforeAnyTableChanges) {
     EXPECT_TRUE(Fotografiar(trabajo.path()) == antes) << "the working tables changed";
   }
   ArchivoSoloLectura soloLectura(trabajo / "ASIGT.DBF");
-  if (!soloLectura.Montado()) {
-    GTEST_SKIP() << "cannot mount a file here";
+  if (!soloLectura.Hecho()) {
+    GTEST_SKIP() << "cannot make a file read-only here";
   }
   const Instantanea antes = Fotografiar(trabajo.path());
   estado->resultado = 0;
@@ -158,6 +134,8 @@ TEST_F(FallosTest, WhatWouldStopTheImportPartWayStopsItBeforeAnyTableChanges) {
 // at its first table with nothing changed, the export cannot take its tables
 // for itself; a read-only document folder gets no output.
 TEST_F(FallosTest, ReadOnlyFileSystems) {
+  if (const char* razon = SinMontajes())
+    GTEST_SKIP() << razon;
   const fs::path punto = trabajo / "vtemp";
   fs::create_directories(punto);
   Montaje montaje(punto);
@@ -178,6 +156,8 @@ TEST_F(FallosTest, ReadOnlyFileSystems) {
 }
 
 TEST_F(FallosTest, AReadOnlyDocumentFolderGetsNoOutput) {
+  if (const char* razon = SinMontajes())
+    GTEST_SKIP() << razon;
   Preparar();
   const fs::path carpeta = documentos / "solo-lectura";
   fs::create_directories(carpeta);
@@ -191,6 +171,29 @@ TEST_F(FallosTest, AReadOnlyDocumentFolderGetsNoOutput) {
   Exportar(documento);
   ComprobarFallo(Salida(documento).string());
   EXPECT_FALSE(fs::exists(Salida(documento)));
+}
+
+// An older output that nobody can write, as one open in a program that lets
+// others only read it: the export ends naming it, the older output stays and
+// no temporary file is left beside it.
+TEST_F(FallosTest, AnOlderOutputNobodyCanWriteStaysAsItWas) {
+  Preparar();
+  const std::string viejo = "<viejo/>";
+  WriteFile(Salida(muestra), viejo);
+  {
+    ArchivoSoloLectura soloLectura(Salida(muestra));
+    if (!soloLectura.Hecho()) {
+      GTEST_SKIP() << "cannot make a file read-only here";
+    }
+    Exportar();
+    ComprobarFallo(Salida(muestra).string());
+  }
+  EXPECT_EQ(ReadFile(Salida(muestra)), viejo);
+  std::vector<std::string> archivos;
+  for (const auto& e : fs::directory_iterator(documentos.path())) {
+    archivos.push_back(e.path().filename().string());
+  }
+  EXPECT_THAT(archivos, ::testing::UnorderedElementsAre("centro.xml", "ResultadoVelmoscentro.xml"));
 }
 
 // The report to the host cannot be written: the window shows why.
@@ -209,6 +212,21 @@ TEST_F(FallosTest, TheHostReportCannotBeWritten) {
   EXPECT_THAT(falla(programa / "no-existe"),
               ::testing::HasSubstr((programa / "no-existe" / "Velmora.ini").string()));
 
+  // A report that nobody can write: it stays as it was.
+  const fs::path ini = programa / "Velmora.ini";
+  const std::string viejo = "[Transformadores]\r\nTransformado=0\r\n";
+  WriteFile(ini, viejo);
+  {
+    ArchivoSoloLectura soloLectura(ini);
+    if (!soloLectura.Hecho()) {
+      GTEST_SKIP() << "cannot make a file read-only here";
+    }
+    EXPECT_THAT(falla(programa.path()), ::testing::HasSubstr(ini.string()));
+  }
+  EXPECT_EQ(ReadFile(ini), viejo);
+
+  if (const char* razon = SinMontajes())
+    GTEST_SKIP() << razon;
   const fs::path punto = programa / "ro";
   fs::create_directories(punto);
   Montaje montaje(punto);

@@ -22,6 +22,8 @@ constexpr int kCompletada = 20;
 const long kLimites[] = {0, 100, 1000, 4096, 20000, 60000, 1 << 22};
 
 TEST_F(FallosTest, AFullDiskStopsTheImportWithAClearError) {
+  if (const char* razon = SinProcesosHijos())
+    GTEST_SKIP() << razon;
   int fallos = 0;
   for (long limite : kLimites) {
     SCOPED_TRACE("limit " + std::to_string(limite));
@@ -57,6 +59,8 @@ TEST_F(FallosTest, AFullDiskStopsTheImportWithAClearError) {
 
 // The report to the host is written whole or not at all.
 TEST_F(FallosTest, AFullDiskLeavesTheHostReportWholeOrUntouched) {
+  if (const char* razon = SinProcesosHijos())
+    GTEST_SKIP() << razon;
   const fs::path ini = programa / "Velmora.ini";
   const std::string viejo =
       "[Otros]\r\nClave=un valor largo que ocupa sitio en el archivo\r\n"
@@ -93,6 +97,8 @@ TEST_F(FallosTest, AFullDiskLeavesTheHostReportWholeOrUntouched) {
 // The export's save fails: the older output stays, no temporary file is
 // left; the working tables are only read.
 TEST_F(FallosTest, AFullDiskLeavesTheOlderExportOutput) {
+  if (const char* razon = SinProcesosHijos())
+    GTEST_SKIP() << razon;
   Preparar();
   const std::string viejo = "<viejo/>";
   int fallos = 0;

@@ -1,7 +1,5 @@
 #include "Fallos.h"
 
-#include <sys/mount.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"
+#include "tools/ResolverDemo.h"
 
 namespace trasvelo::test {
 
@@ -33,11 +32,16 @@ void FallosTest::UsarTrabajo(const fs::path& dir) {
   estado = std::make_unique<core::EstadoPrograma>(core::Directorios{dir, programa.path()});
 }
 
-void FallosTest::Importar(const fs::path& documento) {
+void ImportarAmbosMarcos(core::EstadoPrograma& estado, InterfazGuionizada& ui,
+                         const fs::path& documento) {
   ui = InterfazGuionizada();
   ui.archivos.push_back(documento);
   ui.marcos.push_back(Eleccion("JM        JT        "));
-  core::BExportarClick(*estado, ui);
+  core::BExportarClick(estado, ui);
+}
+
+void FallosTest::Importar(const fs::path& documento) {
+  ImportarAmbosMarcos(*estado, ui, documento);
 }
 
 void FallosTest::Exportar(const fs::path& documento) {
@@ -49,9 +53,7 @@ void FallosTest::Exportar(const fs::path& documento) {
 void FallosTest::Preparar() {
   Importar();
   ASSERT_TRUE(Completada()) << ::testing::PrintToString(ui.llamadas);
-  const std::string orden = std::string("'") + TRASVELO_RESOLVER + "' '" +
-                            estado->directorios.trabajo.string() + "' >/dev/null";
-  ASSERT_EQ(std::system(orden.c_str()), 0);
+  tools::ResolverDemo(estado->directorios.trabajo);
   estado->resultado = 0;
 }
 
@@ -60,6 +62,10 @@ fs::path FallosTest::Salida(const fs::path& documento) {
 }
 
 bool FallosTest::Completada() const {
+  return Finalizada(ui);
+}
+
+bool Finalizada(const InterfazGuionizada& ui) {
   const auto mensajes = ui.Mensajes();
   // "Proceso finalizado", with the count of notices when there are some.
   return std::any_of(mensajes.begin(), mensajes.end(), [](const std::string& m) {
@@ -122,21 +128,6 @@ std::vector<std::string> ErroresDeLectura(const fs::path& dir) {
 std::string SinFecha(const std::string& documento) {
   static const std::regex fecha(R"(fecha="[^"]*")");
   return std::regex_replace(documento, fecha, "fecha=\"-\"");
-}
-
-Montaje::Montaje(fs::path punto) : punto_(std::move(punto)) {
-  montado_ = ::mount("trasvelo-prueba", punto_.c_str(), "tmpfs", 0, "size=8m") == 0;
-}
-
-Montaje::~Montaje() {
-  if (montado_) {
-    ::umount2(punto_.c_str(), MNT_DETACH);
-  }
-}
-
-bool Montaje::SoloLectura() {
-  return montado_ &&
-         ::mount("trasvelo-prueba", punto_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 }  // namespace trasvelo::test

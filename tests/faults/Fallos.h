@@ -11,6 +11,10 @@
 #include "support/InterfazGuionizada.h"
 #include "support/TempDir.h"
 
+namespace trasvelo::test {
+class TablaRetenida;
+}
+
 // What the fault tests share: a working and a program directory of their
 // own with the level table, the sample document, and the two directions run
 // as the window runs them, with a scripted user.
@@ -60,6 +64,23 @@ std::vector<std::string> ErroresDeLectura(const fs::path& dir);
 // The document's text with the export's date masked.
 std::string SinFecha(const std::string& documento);
 
+// The import of `documento` as the window runs it, both frames chosen when
+// it offers several: the fixture's and that of the helper importacion_hija,
+// which runs it in another process to be killed half-way.
+void ImportarAmbosMarcos(core::EstadoPrograma& estado, InterfazGuionizada& ui,
+                         const fs::path& documento);
+// The run shown to `ui` ended with "Proceso finalizado".
+bool Finalizada(const InterfazGuionizada& ui);
+
+// Why this system has no FIFOs nor named devices such as /dev/zero, or null
+// where it has them. CrearFifo() makes one at `archivo`.
+const char* SinArchivosEspeciales();
+bool CrearFifo(const fs::path& archivo);
+
+// Why a file system cannot be mounted on a folder here, or null where
+// Montaje may work.
+const char* SinMontajes();
+
 // A small file system of its own, mounted at `punto` (which must exist)
 // until the object goes. Needs root; Montado() tells whether it worked.
 class Montaje {
@@ -75,6 +96,24 @@ class Montaje {
  private:
   fs::path punto_;
   bool montado_ = false;
+};
+
+// One file that nobody can write, root included, while its folder stays
+// writable, until the object goes: on Linux the file mounted read-only over
+// itself; on Windows held by another program that lets others only read it.
+// Hecho() tells whether it worked.
+class ArchivoSoloLectura {
+ public:
+  explicit ArchivoSoloLectura(fs::path archivo);
+  ~ArchivoSoloLectura();
+  ArchivoSoloLectura(const ArchivoSoloLectura&) = delete;
+  ArchivoSoloLectura& operator=(const ArchivoSoloLectura&) = delete;
+  bool Hecho() const { return hecho_; }
+
+ private:
+  fs::path archivo_;
+  bool hecho_ = false;
+  std::unique_ptr<TablaRetenida> otro_;  // Windows
 };
 
 }  // namespace trasvelo::test

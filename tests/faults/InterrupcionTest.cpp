@@ -1,17 +1,15 @@
 // A run killed half-way, as by a power cut or the task manager: whatever
 // tables it leaves behind open and read whole.
 #include <gmock/gmock.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "Fallos.h"
 #include "core/CopiasSeguridad.h"
+#include "platform/Paths.h"
+#include "support/Child.h"
 
 namespace trasvelo::test {
 namespace {
@@ -19,20 +17,14 @@ namespace {
 using ::testing::IsEmpty;
 using Reloj = std::chrono::steady_clock;
 
-// Runs `importar` in a child and kills it after `espera`; true when the kill
-// came before the end.
-bool MatarTras(std::chrono::microseconds espera, const std::function<void()>& importar) {
-  std::fflush(nullptr);
-  const pid_t hijo = fork();
-  if (hijo == 0) {
-    importar();
-    _exit(0);
-  }
+// An import run by another process (importacion_hija, given `argumentos`)
+// and killed `espera` after it began; true when the kill came before the end.
+bool MatarTras(std::chrono::microseconds espera, const std::vector<std::string>& argumentos) {
+  Ayudante hija("importacion_hija", argumentos);
+  EXPECT_EQ(hija.Leer(), 'y') << "the import did not start";
   std::this_thread::sleep_for(espera);
-  kill(hijo, SIGKILL);
-  int estado = 0;
-  waitpid(hijo, &estado, 0);
-  return WIFSIGNALED(estado);
+  hija.Matar();
+  return hija.Esperar() == Ayudante::kMatado;
 }
 
 TEST_F(FallosTest, AnImportKilledAtAnyPointLeavesReadableTables) {
@@ -43,16 +35,20 @@ TEST_F(FallosTest, AnImportKilledAtAnyPointLeavesReadableTables) {
   const auto duracion =
       std::chrono::duration_cast<std::chrono::microseconds>(Reloj::now() - inicio);
 
+  // The same import in another process.
+  const std::vector<std::string> argumentos = {platform::PathText(trabajo.path()),
+                                               platform::PathText(programa.path()),
+                                               platform::PathText(muestra)};
   std::mt19937 azar(20261211);
   std::uniform_int_distribution<long> momento(0, duracion.count() * 11 / 10);
   int interrumpidas = 0;
   for (int vez = 0; vez < 30; ++vez) {
     const std::chrono::microseconds espera(momento(azar));
     SCOPED_TRACE("killed after " + std::to_string(espera.count()) + " us");
-    interrumpidas += MatarTras(espera, [this] { Importar(); });
+    interrumpidas += MatarTras(espera, argumentos);
     EXPECT_THAT(ErroresDeLectura(trabajo.path()), IsEmpty());
   }
-  // Most kills land inside the run (the child starts in about no time).
+  // Most kills land inside the run (the child says when it begins).
   EXPECT_GE(interrumpidas, 10);
   // The next import completes and replaces whatever was left.
   Importar();
@@ -75,10 +71,13 @@ TEST_F(FallosTest, WhatKilledRunsLeaveTheNextRunRemoves) {
   const auto duracion =
       std::chrono::duration_cast<std::chrono::microseconds>(Reloj::now() - inicio);
 
+  const std::vector<std::string> argumentos = {
+      platform::PathText(trabajo.path()), platform::PathText(programa.path()),
+      platform::PathText(muestra), platform::PathText(copias)};
   std::mt19937 azar(20261213);
   std::uniform_int_distribution<long> momento(0, duracion.count());
   for (int vez = 0; vez < 20; ++vez)
-    MatarTras(std::chrono::microseconds(momento(azar)), [this] { Importar(); });
+    MatarTras(std::chrono::microseconds(momento(azar)), argumentos);
   Importar();
   EXPECT_TRUE(Completada());
 

@@ -1,6 +1,8 @@
 // Another program holds a working table while a run needs it.
 #include <gmock/gmock.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -13,8 +15,9 @@ namespace {
 
 using platform::OpenMode;
 
-// The ways another program holds a table: as the host does, or locking the
-// whole file with flock().
+// The ways another program holds a table: as the host does, or as other
+// programs of the system do: locking the whole file with flock() on Linux,
+// opening it with a share mode of their own on Windows.
 struct Retencion {
   const char* nombre;
   std::function<std::unique_ptr<TablaRetenida>(const fs::path& dir, const std::string& archivo)>
@@ -27,8 +30,16 @@ Retencion Retener(const char* nombre, Modo modo) {
           }};
 }
 const Retencion kRetenciones[] = {
-    Retener("exclusive", OpenMode::Exclusive), Retener("shared", OpenMode::Shared),
-    Retener("flock LOCK_EX", ConFlock{LOCK_EX}), Retener("flock LOCK_SH", ConFlock{LOCK_SH})};
+    Retener("exclusive", OpenMode::Exclusive),
+    Retener("shared", OpenMode::Shared),
+#ifdef _WIN32
+    Retener("letting others only read", ConCompartir{kCompartirLectura}),
+    Retener("letting others read, write and delete", ConCompartir{kCompartirTodo}),
+#else
+    Retener("flock LOCK_EX", ConFlock{LOCK_EX}),
+    Retener("flock LOCK_SH", ConFlock{LOCK_SH}),
+#endif
+};
 
 // The import rebuilds every table, so a table held in any way stops it.
 TEST_F(FallosTest, ATableHeldByAnotherProgramStopsTheImport) {

@@ -53,7 +53,8 @@ struct Ran {
   std::string err;
 };
 
-// Runs `argv[0]` with those arguments, without a shell, and waits for it.
+// Runs `argv[0]` with those arguments, without a shell, and waits for it
+// (Linux).
 Ran Run(const std::vector<std::string>& argv);
 
 // The bytes at [at, at + n) of a file's contents, for byte-level checks.

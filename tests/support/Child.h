@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace trasvelo::test {
 
@@ -16,5 +19,38 @@ int RunWithFileSizeLimit(long bytes, const std::function<int()>& body);
 // test that needs them starts with
 //   if (const char* razon = test::SinProcesosHijos()) GTEST_SKIP() << razon;
 const char* SinProcesosHijos();
+
+// A helper program of the tests, in the program directory beside them, run
+// as another process with `argumentos` (UTF-8), on both systems. Its
+// standard input and output are pipes to us: it may say it is ready with a
+// byte on its output, and may wait for the end of its input. Whatever still
+// runs when the object goes has its input ended and is waited for.
+class Ayudante {
+ public:
+  // The exit status of a helper ended by Matar().
+  static constexpr int kMatado = 128 + 9;
+
+  Ayudante(const std::string& programa, const std::vector<std::string>& argumentos);
+  ~Ayudante();
+  Ayudante(const Ayudante&) = delete;
+  Ayudante& operator=(const Ayudante&) = delete;
+
+  // The next byte of its output; 0 once it has ended, or when it could not
+  // be started.
+  char Leer();
+  // Ends its input.
+  void CerrarEntrada();
+  // Ends it at once, as a power cut or the task manager would: SIGKILL on
+  // Linux, TerminateProcess on Windows.
+  void Matar();
+  // Waits for its end: its exit status, kMatado when it was killed.
+  int Esperar();
+
+ private:
+  intptr_t proceso_ = -1;  // the pid, or the process handle, until it ends
+  intptr_t entrada_ = -1;  // our ends of its standard input and output
+  intptr_t salida_ = -1;
+  int estado_ = -1;
+};
 
 }  // namespace trasvelo::test

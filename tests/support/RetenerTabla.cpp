@@ -1,8 +1,12 @@
-// retener_tabla DIR TABLA exclusiva|compartida
-// Another program holding a table, for the tests on Windows: opens the table,
-// writes 'y' (or 'n' when it could not) to its standard output, and keeps
-// the table open until its standard input ends.
+// retener_tabla DIR TABLA exclusiva|compartida|archivo:COMPARTIR
+// Another program holding a table, for the tests on Windows: opens the table
+// (or, with archivo:, the file DIR\TABLA for reading with the share mode
+// COMPARTIR, a number), writes 'y' (or 'n' when it could not) to its
+// standard output, and keeps it open until its standard input ends.
+#include <windows.h>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,14 +20,29 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = CommandArguments(argc, argv);
   if (args.size() != 3)
     return 2;
+  const std::string archivo = "archivo:";
+  std::optional<Table> tabla;
+  HANDLE abierto = INVALID_HANDLE_VALUE;
   try {
-    Table tabla(PathFromText(args[0]), args[1]);
-    tabla.Open(args[2] == "compartida" ? OpenMode::Shared : OpenMode::Exclusive);
+    if (args[2].rfind(archivo, 0) == 0) {
+      const auto compartir = static_cast<DWORD>(std::stoul(args[2].substr(archivo.size())));
+      abierto = CreateFileW((PathFromText(args[0]) / PathFromText(args[1])).c_str(), GENERIC_READ,
+                            compartir, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (abierto == INVALID_HANDLE_VALUE) {
+        WriteOutput("n");
+        return 0;
+      }
+    } else {
+      tabla.emplace(PathFromText(args[0]), args[1]);
+      tabla->Open(args[2] == "compartida" ? OpenMode::Shared : OpenMode::Exclusive);
+    }
     WriteOutput("y");
     while (std::getchar() != EOF) {
     }
   } catch (const Error&) {
     WriteOutput("n");
   }
+  if (abierto != INVALID_HANDLE_VALUE)
+    CloseHandle(abierto);
   return 0;
 }

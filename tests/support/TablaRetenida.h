@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/Table.h"
@@ -14,6 +15,17 @@ struct ConFlock {
   int operacion;
 };
 
+// A file held open with CreateFileW and the share mode `compartir` (its
+// FILE_SHARE_* bits) rather than as the table engine holds it: what other
+// Windows programs do.
+struct ConCompartir {
+  unsigned long compartir;
+};
+constexpr unsigned long kCompartirLectura = 0x1;  // FILE_SHARE_READ
+constexpr unsigned long kCompartirTodo = 0x7;     // FILE_SHARE_READ, _WRITE and _DELETE
+
+class Ayudante;
+
 // Another process that holds a table open, for exclusive or for shared use,
 // as the host program does, until the object goes or Soltar() is called. On
 // Linux a forked child; on Windows the program retener_tabla.exe beside the
@@ -25,6 +37,9 @@ class TablaRetenida {
   // The file `dir`/`archivo` (its exact name) opened and locked with flock()
   // (Linux only).
   TablaRetenida(const std::filesystem::path& dir, const std::string& archivo, ConFlock flock);
+  // The file `dir`/`archivo` opened for reading with that share mode
+  // (Windows only).
+  TablaRetenida(const std::filesystem::path& dir, const std::string& archivo, ConCompartir modo);
   ~TablaRetenida();
   TablaRetenida(const TablaRetenida&) = delete;
   TablaRetenida& operator=(const TablaRetenida&) = delete;
@@ -39,8 +54,11 @@ class TablaRetenida {
   template <typename Retener>
   void Lanzar(Retener retener);
 
-  intptr_t proceso_ = -1;  // the child's pid, or its process handle
-  intptr_t suelta_ = -1;   // our end of the pipe whose closing lets it go
+  // Linux: the child's pid, and our end of the pipe whose closing lets it go.
+  intptr_t proceso_ = -1;
+  intptr_t suelta_ = -1;
+  // Windows: retener_tabla, let go by the end of its input.
+  std::unique_ptr<Ayudante> otro_;
   bool abierta_ = false;
 };
 

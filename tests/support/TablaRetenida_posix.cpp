@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/Error.h"
+#include "support/Child.h"
 
 namespace trasvelo::test {
 
