@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "platform/AtomicFile.h"
@@ -49,14 +48,13 @@ HANDLE HandleOf(std::intptr_t file) {
 
 void AtomicFileWriter::Open() {
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  // A name of this process's own in the target's folder.
-  static std::atomic<unsigned> counter{0};
+  // A new name in the target's folder.
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    // .<name>.<process>-<count>, the name cut where the whole would pass the
-    // 255 characters a file name may have.
-    const std::wstring suffix =
-        L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    // .<name>.XXXXXX as on Linux, the form that the cleaning of the working
+    // directory removes after a run killed half-way; the name cut where the
+    // whole would pass the 255 characters a file name may have.
+    const std::wstring suffix = L"." + win32::UniqueSuffix();
     std::wstring name = L"." + target_.filename().wstring();
     name.resize(std::min(name.size(), 255 - suffix.size()));
     temp_ = folder / (name + suffix);

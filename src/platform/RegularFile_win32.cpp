@@ -29,11 +29,17 @@ std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder
     return "no existe (" + ec.message() + ")";
   if (status.type() != std::filesystem::file_type::directory)
     return std::string("no es una carpeta");
-  const std::filesystem::path probe =
-      folder / (std::filesystem::path(kProbePrefix).wstring() +
-                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()));
-  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  // The probe's name has the form that the next run removes, should a power
+  // cut leave it behind.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    const std::filesystem::path probe =
+        folder / (std::filesystem::path(kProbePrefix).wstring() + win32::UniqueSuffix());
+    h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      break;
+  }
   if (h == INVALID_HANDLE_VALUE)
     return "no admite archivos nuevos (" + win32::SystemMessage(GetLastError()) + ")";
   CloseHandle(h);

@@ -1,5 +1,8 @@
 #include "platform/Win32.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace trasvelo::platform::win32 {
 
 std::wstring Wide(std::string_view utf8) {
@@ -37,6 +40,24 @@ std::string SystemMessage(DWORD error) {
   if (message.empty())
     return "error " + std::to_string(error) + " del sistema";
   return Utf8(message);
+}
+
+std::wstring UniqueSuffix() {
+  static constexpr wchar_t kCharacters[] =
+      L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static std::atomic<uint64_t> count{0};
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  // splitmix64 over the process, the moment and the call.
+  uint64_t x = (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+               static_cast<uint64_t>(now.QuadPart) ^ (++count * 0x9E3779B97F4A7C15ULL);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  std::wstring suffix;
+  for (int i = 0; i < 6; ++i, x /= 62)
+    suffix += kCharacters[x % 62];
+  return suffix;
 }
 
 }  // namespace trasvelo::platform::win32

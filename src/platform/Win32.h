@@ -13,6 +13,11 @@ std::string Utf8(std::wstring_view wide);
 // The system's words for an error code (GetLastError()), on one line.
 std::string SystemMessage(DWORD error);
 
+// Six letters and digits, new at each call, as mkstemp() puts in place of
+// XXXXXX: the temporary names that the cleaning of the working directory
+// knows end so. A name already taken is tried again with another.
+std::wstring UniqueSuffix();
+
 // A handle closed when it goes.
 class Handle {
  public:

@@ -21,7 +21,10 @@ using Reloj = std::chrono::steady_clock;
 // and killed `espera` after it began; true when the kill came before the end.
 bool MatarTras(std::chrono::microseconds espera, const std::vector<std::string>& argumentos) {
   Ayudante hija("importacion_hija", argumentos);
-  EXPECT_EQ(hija.Leer(), 'y') << "the import did not start";
+  if (hija.Leer() != 'y') {
+    ADD_FAILURE() << "the import did not start; exit status " << hija.Esperar();
+    return false;
+  }
   std::this_thread::sleep_for(espera);
   hija.Matar();
   return hija.Esperar() == Ayudante::kMatado;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/Error.h"
 #include "support/Child.h"
@@ -67,6 +70,24 @@ TEST(AtomicFile, ANameAsLongAsTheFileSystemTakesIsWritten) {
     fs::remove(f);
     EXPECT_EQ(EntriesIn(tmp.path()), 0u);
   }
+}
+
+// While it is written, the temporary file beside the target is
+// ".<name>.XXXXXX", six letters and digits: the form that the next run
+// removes when a run killed half-way left one behind.
+TEST(AtomicFile, TheTemporaryFileHasTheFormThatIsCleanedAfterAKill) {
+  test::TempDir tmp;
+  const std::regex forma(R"(\.ASIGT\.DBF\.[0-9A-Za-z]{6})");
+  for (int vez = 0; vez < 3; ++vez) {
+    AtomicFileWriter writer(tmp / "ASIGT.DBF");
+    writer.Write("x");
+    std::vector<std::string> nombres;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+      nombres.push_back(e.path().filename().string());
+    ASSERT_EQ(nombres.size(), 1u);
+    EXPECT_TRUE(std::regex_match(nombres[0], forma)) << nombres[0];
+  }
+  EXPECT_EQ(EntriesIn(tmp.path()), 0u);
 }
 
 TEST(AtomicFile, AMissingFolderIsAnErrorNamingTheFile) {
