@@ -11,16 +11,14 @@
 #include "support/InterfazGuionizada.h"
 #include "support/TempDir.h"
 
-namespace trasvelo::test {
-class TablaRetenida;
-}
-
 // What the fault tests share: a working and a program directory of their
 // own with the level table, the sample document, and the two directions run
 // as the window runs them, with a scripted user.
 namespace trasvelo::test {
 
 namespace fs = std::filesystem;
+
+class TablaRetenida;
 
 // The working tables an import rebuilds, and those an export opens.
 extern const std::vector<std::string> kTablasImportacion;
