@@ -132,11 +132,21 @@ done
 #    with exit code 2 and leaves no entry behind.
 carpeta="$tmp/solo-lectura"
 mkdir -p "$carpeta"
+# The installer's Wine process may still hold the folder a moment after it
+# has said how it ended: wait for it, then let go of the mount anyway.
+desmontar() {
+  local vez
+  for vez in $(seq 50); do
+    umount "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  umount -l "$1"
+}
 if mount --bind "$carpeta" "$carpeta" 2>/dev/null; then
   if mount -o remount,bind,ro "$carpeta" "$carpeta" 2>/dev/null; then
     estado=0
     instalar "$carpeta" || estado=$?
-    umount "$carpeta"
+    desmontar "$carpeta"
     [ $estado -eq 2 ] || fallo "instalación en una carpeta de solo lectura: estado $estado"
     [ -z "$(ls "$carpeta")" ] || fallo "en la carpeta de solo lectura hay: $(contenido "$carpeta")"
     [ ! -e "$acceso" ] || fallo "entrada del menú Inicio de una instalación fallida"
@@ -144,7 +154,7 @@ if mount --bind "$carpeta" "$carpeta" 2>/dev/null; then
       fallo "entrada de desinstalación de una instalación fallida"
     fi
   else
-    umount "$carpeta"
+    desmontar "$carpeta"
     echo "sin montaje de solo lectura: no se prueba la carpeta que no se puede escribir"
   fi
 else
