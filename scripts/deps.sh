@@ -25,7 +25,7 @@ declare -A sets=(
     xvfb xdotool openbox x11-utils"
   [windows]="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev
-    wine wine64
+    wine wine64 fonts-wine
     nsis
     dpkg-dev googletest libxml2
     librsvg2-bin icoutils"
