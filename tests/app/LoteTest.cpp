@@ -1,15 +1,10 @@
 // The batch command as a script runs it: its exit status, what it writes on
 // standard output and standard error, and the working tables it leaves.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -17,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "platform/Table.h"
 #include "platform/XmlDom.h"
+#include "support/Child.h"
 #include "support/DocumentoPrueba.h"
+#include "support/Sistema.h"
 #include "support/TablaRetenida.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
@@ -29,6 +27,7 @@ namespace trasvelo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::PathText;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -40,47 +39,25 @@ struct Salida {
   std::string err;
 };
 
-// `programa` started with these arguments and WINEPREFIX set to `prefijo`,
-// its standard output and error going to files of its own.
+// The batch command built beside the tests.
+fs::path Programa() {
+  return ProgramaDeLasPruebas("trasvelo-lote");
+}
+
+// `programa` started with these arguments and `entorno` added to its
+// environment, its standard output and error going to files of its own.
 class Proceso {
  public:
   Proceso(const fs::path& programa, const std::vector<std::string>& argumentos,
-          const fs::path& prefijo) {
-    pid_ = fork();
-    if (pid_ < 0)
-      std::abort();
-    if (pid_ == 0) {
-      int fo = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int fe = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int fi = open("/dev/null", O_RDONLY);
-      if (fo < 0 || fe < 0 || fi < 0)
-        _exit(126);
-      dup2(fi, 0);
-      dup2(fo, 1);
-      dup2(fe, 2);
-      setenv("WINEPREFIX", prefijo.c_str(), 1);
-      // A run that waits forever ends as failed instead of holding the suite.
-      alarm(600);
-      std::vector<char*> argv;
-      std::string nombre = programa.string();
-      argv.push_back(nombre.data());
-      std::vector<std::string> copia = argumentos;
-      for (auto& a : copia)
-        argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(nombre.c_str(), argv.data());
-      _exit(127);
-    }
+          const Entorno& entorno)
+      : programa_(programa, argumentos, entorno, Capturas{out_, err_}) {
+    programa_.CerrarEntrada();
   }
-  Proceso(const Proceso&) = delete;
-  Proceso& operator=(const Proceso&) = delete;
 
   // Waits for its end.
   Salida Esperar() {
-    int estado = 0;
-    waitpid(pid_, &estado, 0);
     Salida s;
-    s.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    s.estado = programa_.Esperar();
     s.out = ReadFile(out_);
     s.err = ReadFile(err_);
     return s;
@@ -90,13 +67,14 @@ class Proceso {
   TempDir capturas_;
   fs::path out_ = capturas_ / "out";
   fs::path err_ = capturas_ / "err";
-  pid_t pid_ = -1;
+  Ayudante programa_;
 };
 
-// Runs `programa` with these arguments and WINEPREFIX set to `prefijo`.
+// Runs `programa` with these arguments and `entorno` added to its
+// environment.
 Salida Ejecutar(const fs::path& programa, const std::vector<std::string>& argumentos,
-                const fs::path& prefijo) {
-  return Proceso(programa, argumentos, prefijo).Esperar();
+                const Entorno& entorno) {
+  return Proceso(programa, argumentos, entorno).Esperar();
 }
 
 // An exchange document with these time frames (code and name) and one slot
@@ -125,27 +103,26 @@ std::string DocumentoConMarcos(const std::vector<std::string>& codigos) {
          "</grupo_datos></BLOQUE_DATOS></SERVICIO>\n";
 }
 
+// Each test has a working directory of its own (on Windows the real
+// C:\VTEMP, emptied), and the copies that imports make go to a folder of
+// its own.
 class LoteTest : public ::testing::Test {
  protected:
-  // The copies that imports make go to a folder of the test's own.
-  LoteTest() {
-    fs::create_directories(trabajo);
-    setenv("XDG_DATA_HOME", datos.path().c_str(), 1);
-  }
-
   Salida Lote(const std::vector<std::string>& argumentos) {
-    return Ejecutar(TRASVELO_LOTE, argumentos, prefijo.path());
+    return Ejecutar(Programa(), argumentos, lugares.entorno);
   }
   std::string Documento(const std::string& nombre, const std::string& contenido) {
     WriteFile(documentos / nombre, contenido);
-    return (documentos / nombre).string();
+    return PathText(documentos / nombre);
   }
 
   TempDir prefijo;
   TempDir documentos;
   TempDir datos;
-  fs::path trabajo = prefijo / "drive_c/VTEMP";
-  const std::string muestra = (SourceDir() / "data/muestra/centro.xml").string();
+  const Lugares lugares = LugaresPropios(prefijo.path(), datos.path());
+  const fs::path& trabajo = lugares.trabajo;
+  const fs::path& copias = lugares.copias;
+  const std::string muestra = PathText(SourceDir() / "data/muestra/centro.xml");
 };
 
 TEST_F(LoteTest, HelpAndWrongCommandLines) {
@@ -198,20 +175,19 @@ TEST_F(LoteTest, FailuresGoToStandardErrorAndTouchNoTable) {
   const std::string tres = Documento("tres.xml", DocumentoConMarcos({"A", "B", "C"}));
   const std::string roto = Documento("roto.xml", "<SERVICIO><BLOQUE_DATOS>");
   const std::string sinMarcos = Documento("sin.xml", DocumentoConMarcos({}));
-  // Names that are no file: a FIFO waits for a writer, /dev/zero never ends.
+  // Names that are no file: a FIFO waits for a writer, a device such as
+  // /dev/zero never ends.
   const fs::path fifo = documentos / "fifo.xml";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  const fs::path cero = documentos / "cero.xml";
-  fs::create_symlink("/dev/zero", cero);
+  ASSERT_TRUE(SinArchivosEspeciales() || CrearFifo(fifo));
+  const fs::path cero = Dispositivo(documentos.path());
   struct Caso {
     const char* nombre;
     std::vector<std::string> argumentos;
     std::vector<std::string> dice;  // what standard error must hold
+    bool fifo = false;
   };
   const std::vector<Caso> casos = {
-      {"missing file",
-       {"exportar", (documentos / "no-existe.xml").string()},
-       {"No existe archivo"}},
+      {"missing file", {"exportar", PathText(documentos / "no-existe.xml")}, {"No existe archivo"}},
       {"two frames, no choice", {"exportar", dos}, {"--marcos", "\n  JM\n  JT"}},
       {"an unknown code", {"exportar", dos, "--marcos", "JM,JX"}, {"'JX'", "\n  JM\n  JT"}},
       {"codes are exact", {"exportar", dos, "--marcos", "jm"}, {"'jm'"}},
@@ -222,12 +198,19 @@ TEST_F(LoteTest, FailuresGoToStandardErrorAndTouchNoTable) {
         "Horarios"}},
       {"a document that does not parse", {"exportar", roto}, {roto, "no es un documento XML"}},
       {"a document without frames", {"exportar", sinMarcos}, {sinMarcos, "JORNADAS_ESCOLARES"}},
-      {"import from a FIFO", {"exportar", fifo.string(), "--marcos", "JM"}, {"No existe archivo"}},
-      {"import from /dev/zero", {"exportar", cero.string()}, {"No existe archivo"}},
-      {"export into a FIFO", {"importar", fifo.string()}, {"No existe archivo"}},
-      {"export into /dev/zero", {"importar", cero.string()}, {"No existe archivo"}},
+      {"import from a FIFO",
+       {"exportar", PathText(fifo), "--marcos", "JM"},
+       {"No existe archivo"},
+       true},
+      {"import from a device", {"exportar", PathText(cero)}, {"No existe archivo"}},
+      {"export into a FIFO", {"importar", PathText(fifo)}, {"No existe archivo"}, true},
+      {"export into a device", {"importar", PathText(cero)}, {"No existe archivo"}},
   };
   for (const auto& caso : casos) {
+    if (caso.fifo && SinArchivosEspeciales()) {
+      std::printf("[  SALTADO ] %s: %s\n", caso.nombre, SinArchivosEspeciales());
+      continue;
+    }
     SCOPED_TRACE(caso.nombre);
     Salida s = Lote(caso.argumentos);
     EXPECT_EQ(s.estado, 1);
@@ -241,22 +224,21 @@ TEST_F(LoteTest, FailuresGoToStandardErrorAndTouchNoTable) {
 
 TEST_F(LoteTest, WithoutTheLevelTableBesideTheProgramNothingIsTouched) {
   TempDir instalacion;
-  const fs::path copia = instalacion / "trasvelo-lote";
-  fs::copy_file(TRASVELO_LOTE, copia);
+  const fs::path copia = instalacion.path() / Programa().filename();
+  fs::copy_file(Programa(), copia);
   fs::permissions(copia, fs::perms::owner_all);
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JT"}).estado, 0);
   const Instantanea antes = Fotografiar(trabajo);
 
-  Salida s = Ejecutar(copia, {"exportar", muestra, "--marcos", "JT"}, prefijo.path());
+  Salida s = Ejecutar(copia, {"exportar", muestra, "--marcos", "JT"}, lugares.entorno);
   EXPECT_EQ(s.estado, 1);
   EXPECT_THAT(s.out, IsEmpty());
   EXPECT_THAT(s.err, HasSubstr("ATENCIÓN - NIVELLARI.DBF No encontrado - Reinstale TRASVELO"));
   EXPECT_EQ(Fotografiar(trabajo), antes);
 
   // The same file under another letter case is found.
-  fs::copy_file(fs::path(TRASVELO_LOTE).parent_path() / "NIVELLARI.dbf",
-                instalacion / "nivellari.DBF");
-  s = Ejecutar(copia, {"exportar", muestra, "--marcos", "JT"}, prefijo.path());
+  fs::copy_file(Programa().parent_path() / "NIVELLARI.dbf", instalacion / "nivellari.DBF");
+  s = Ejecutar(copia, {"exportar", muestra, "--marcos", "JT"}, lugares.entorno);
   EXPECT_EQ(s.estado, 0) << s.err;
   EXPECT_THAT(s.out, StartsWith("Proceso finalizado — "));
 }
@@ -266,7 +248,7 @@ TEST_F(LoteTest, AMissingWorkingDirectoryIsReportedByName) {
   Salida s = Lote({"exportar", muestra, "--marcos", "JM"});
   EXPECT_EQ(s.estado, 1);
   EXPECT_THAT(s.out, IsEmpty());
-  EXPECT_THAT(s.err, HasSubstr(trabajo.string()));
+  EXPECT_THAT(s.err, HasSubstr(PathText(trabajo)));
 }
 
 // The sample school through the batch command: the choice by codes gives
@@ -326,7 +308,7 @@ TEST_F(LoteTest, TheReportGoesToStandardErrorAndToTheCsvFile) {
                 "<grupo_datos><dato>A,\"1</dato><dato>Aula</dato></grupo_datos>"
                 "<grupo_datos><dato>A,\"1</dato><dato>Aula</dato></grupo_datos></grupo_datos>"));
   const fs::path csv = documentos / "informe.csv";
-  Salida s = Lote({"exportar", documento, "--informe", csv.string()});
+  Salida s = Lote({"exportar", documento, "--informe", PathText(csv)});
   EXPECT_EQ(s.estado, 0) << s.err;
   EXPECT_EQ(s.out, "Proceso finalizado — 2 avisos\n");
   // With a report file, each notice under its group's summary.
@@ -353,7 +335,7 @@ TEST_F(LoteTest, TheReportGoesToStandardErrorAndToTheCsvFile) {
   // A clean run leaves a report of its own, with nothing in it. It has no
   // rooms: those in place lose their codes, which is said, but is no notice.
   s = Lote(
-      {"exportar", Documento("uno.xml", DocumentoConMarcos({"JM"})), "--informe", csv.string()});
+      {"exportar", Documento("uno.xml", DocumentoConMarcos({"JM"})), "--informe", PathText(csv)});
   EXPECT_EQ(s.estado, 0) << s.err;
   EXPECT_THAT(s.err, Not(HasSubstr("Aviso:")));
   EXPECT_THAT(s.err, HasSubstr("Código: AULAT, código 'A,\"1': era 'A,\"1' (Aula); desaparece\n"));
@@ -362,14 +344,14 @@ TEST_F(LoteTest, TheReportGoesToStandardErrorAndToTheCsvFile) {
 
 TEST_F(LoteTest, AnImportTrialTouchesNothingAndCountsWhatTheRealRunWrites) {
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM,JT"}).estado, 0);
-  fs::create_directories(datos / "trasvelo/copias");
+  fs::create_directories(copias);
   const Instantanea antes = Fotografiar(trabajo);
-  const Instantanea copiasAntes = Fotografiar(datos / "trasvelo/copias");
+  const Instantanea copiasAntes = Fotografiar(copias);
 
   Salida prueba = Lote({"exportar", muestra, "--marcos", "JT", "--prueba"});
   ASSERT_EQ(prueba.estado, 0) << prueba.err;
   EXPECT_EQ(Fotografiar(trabajo), antes);
-  EXPECT_EQ(Fotografiar(datos / "trasvelo/copias"), copiasAntes);
+  EXPECT_EQ(Fotografiar(copias), copiasAntes);
   EXPECT_THAT(prueba.err,
               HasSubstr("Resumen: 1 marco de JORNADAS_ESCOLARES no elegido"));  // JM not chosen
 
@@ -386,36 +368,17 @@ TEST_F(LoteTest, AnImportTrialTouchesNothingAndCountsWhatTheRealRunWrites) {
   EXPECT_GT(Registros(trabajo, "PROFT"), 0);
 }
 
-// How many times `archivo` is opened while `accion` runs.
-int Aperturas(const fs::path& archivo, const std::function<void()>& accion) {
-  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  // Each open is followed by its close: the queue never holds two equal
-  // events in a row, which it would merge into one.
-  if (fd < 0 || inotify_add_watch(fd, archivo.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0)
-    std::abort();
-  accion();
-  int veces = 0;
-  alignas(inotify_event) char eventos[4096];
-  for (ssize_t n; (n = read(fd, eventos, sizeof eventos)) > 0;) {
-    for (char* p = eventos; p < eventos + n;) {
-      const auto* evento = reinterpret_cast<const inotify_event*>(p);
-      veces += (evento->mask & IN_OPEN) != 0;
-      p += sizeof(inotify_event) + evento->len;
-    }
-  }
-  close(fd);
-  return veces;
-}
-
 // A run reads its document once: what the chooser offers is what the run
 // carries over, and a document that changes meanwhile cannot split them.
 TEST_F(LoteTest, EachRunReadsItsDocumentOnce) {
+  if (const char* razon = SinAvisosDeApertura())
+    GTEST_SKIP() << razon;
   const fs::path archivo = documentos / "centro.xml";
   fs::copy_file(muestra, archivo);
   const std::vector<std::vector<std::string>> corridas = {
-      {"exportar", archivo.string(), "--marcos", "JM,JT"},
-      {"exportar", archivo.string(), "--marcos", "JT", "--prueba"},
-      {"importar", archivo.string()},
+      {"exportar", PathText(archivo), "--marcos", "JM,JT"},
+      {"exportar", PathText(archivo), "--marcos", "JT", "--prueba"},
+      {"importar", PathText(archivo)},
   };
   platform::CreateTable(trabajo, "SOLUC.DBF", tools::CamposSoluc());
   for (const auto& argumentos : corridas) {
@@ -454,14 +417,14 @@ TEST_F(LoteTest, AnExportTrialWritesNothingAndCountsWhatTheRealRunWrites) {
   const Instantanea antes = Fotografiar(trabajo);
   const Instantanea carpetaAntes = Fotografiar(documentos.path());
 
-  Salida prueba = Lote({"importar", archivo.string(), "--prueba", "--detalle"});
+  Salida prueba = Lote({"importar", PathText(archivo), "--prueba", "--detalle"});
   ASSERT_EQ(prueba.estado, 0) << prueba.err;
   EXPECT_EQ(Fotografiar(trabajo), antes);
   EXPECT_EQ(Fotografiar(documentos.path()), carpetaAntes);
   EXPECT_THAT(prueba.err, HasSubstr("Aviso: SOLUC, registro 3, clave 'NADIE'"));
   EXPECT_THAT(prueba.err, HasSubstr("Aviso: SOLUC, registro 2, clave '" + abrev + "': DIA 0"));
 
-  Salida real = Lote({"importar", archivo.string()});
+  Salida real = Lote({"importar", PathText(archivo)});
   ASSERT_EQ(real.estado, 0) << real.err;
   platform::XmlDocument escrito;
   ASSERT_TRUE(escrito.Load(documentos / "ResultadoVelmoscentro.xml"));
@@ -504,7 +467,7 @@ TEST_F(LoteTest, TheReportOverwritesNothingTheRunUsesAndCannotDriveTheTerminal) 
     SCOPED_TRACE(prohibido);
     const Instantanea antes = Fotografiar(trabajo);
     const Instantanea carpetaAntes = Fotografiar(documentos.path());
-    Salida s = Lote({"importar", archivo.string(), "--informe", prohibido.string()});
+    Salida s = Lote({"importar", PathText(archivo), "--informe", PathText(prohibido)});
     EXPECT_EQ(s.estado, 2);
     EXPECT_THAT(s.err, HasSubstr("--informe no puede escribir"));
     EXPECT_THAT(s.out, IsEmpty());
@@ -516,7 +479,7 @@ TEST_F(LoteTest, TheReportOverwritesNothingTheRunUsesAndCannotDriveTheTerminal) 
   // terminal nor the file raw, and a cell a spreadsheet would run is text.
   TempDir informes;
   const fs::path csv = informes / "informe.csv";
-  Salida s = Lote({"importar", archivo.string(), "--informe", csv.string()});
+  Salida s = Lote({"importar", PathText(archivo), "--informe", PathText(csv)});
   ASSERT_EQ(s.estado, 0) << s.err;
   EXPECT_EQ(s.err.find('\x1B'), std::string::npos) << s.err;
   EXPECT_EQ(s.err.find("\xC2\x9D"), std::string::npos) << s.err;
@@ -542,18 +505,18 @@ TEST_F(LoteTest, RestoreBringsBackTheTablesAnImportReplaced) {
   const auto segunda = Bytes(trabajo);
   ASSERT_NE(primera, segunda);
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM"}).estado, 0);
-  std::vector<std::string> copias;
-  for (const auto& [nombre, contenido] : Fotografiar(datos / "trasvelo/copias"))
-    copias.push_back(nombre);
-  ASSERT_EQ(copias.size(), 2u);
+  std::vector<std::string> hechas;
+  for (const auto& [nombre, contenido] : Fotografiar(copias))
+    hechas.push_back(nombre);
+  ASSERT_EQ(hechas.size(), 2u);
 
   // The newest copy: the tables before the last import.
   Salida s = Lote({"restaurar"});
   EXPECT_EQ(s.estado, 0) << s.err;
-  EXPECT_THAT(s.out, HasSubstr(copias[1]));
+  EXPECT_THAT(s.out, HasSubstr(hechas[1]));
   EXPECT_EQ(Bytes(trabajo), segunda);
   // A copy by its name.
-  s = Lote({"restaurar", copias[0]});
+  s = Lote({"restaurar", hechas[0]});
   EXPECT_EQ(s.estado, 0) << s.err;
   EXPECT_EQ(Bytes(trabajo), primera);
   s = Lote({"restaurar", "20000101-000000"});
@@ -564,7 +527,7 @@ TEST_F(LoteTest, RestoreBringsBackTheTablesAnImportReplaced) {
   const Instantanea antes = Fotografiar(trabajo);
   TablaRetenida velmora(trabajo, "GRUPOST");
   ASSERT_TRUE(velmora.Abierta());
-  s = Lote({"restaurar", copias[1]});
+  s = Lote({"restaurar", hechas[1]});
   velmora.Soltar();
   EXPECT_EQ(s.estado, 1);
   EXPECT_THAT(s.err, HasSubstr("La tabla GRUPOST"));
@@ -578,8 +541,8 @@ TEST_F(LoteTest, WhileAnotherRunHoldsTheWorkingDirectoryEveryRunIsRefused) {
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM"}).estado, 0);
   ASSERT_EQ(Lote({"exportar", muestra, "--marcos", "JM,JT"}).estado, 0);
   const Instantanea antes = Fotografiar(trabajo);
-  const Instantanea copias = Fotografiar(datos / "trasvelo/copias");
-  TablaRetenida otra(trabajo, ".trasvelo-en-uso", ConFlock{LOCK_EX});
+  const Instantanea copiasAntes = Fotografiar(copias);
+  TablaRetenida otra(trabajo, ".trasvelo-en-uso", ComoOtraCorrida{});
   ASSERT_TRUE(otra.Abierta());
   const std::vector<std::vector<std::string>> ordenes = {
       {"exportar", muestra, "--marcos", "JM"},
@@ -591,9 +554,9 @@ TEST_F(LoteTest, WhileAnotherRunHoldsTheWorkingDirectoryEveryRunIsRefused) {
     EXPECT_EQ(s.estado, 1);
     EXPECT_THAT(s.err,
                 HasSubstr("Ya hay otra importación, exportación o restauración en curso en " +
-                          trabajo.string()));
+                          PathText(trabajo)));
     EXPECT_EQ(Fotografiar(trabajo), antes);
-    EXPECT_EQ(Fotografiar(datos / "trasvelo/copias"), copias);
+    EXPECT_EQ(Fotografiar(copias), copiasAntes);
   }
   otra.Soltar();
   EXPECT_EQ(Lote({"restaurar"}).estado, 0);
@@ -618,13 +581,12 @@ TEST_F(LoteTest, TwoImportsStartedTogetherNeverMixOrLoseTheirCopies) {
     ASSERT_EQ(Lote(orden).estado, 0);
     solas.push_back(tablas());
   }
-  const fs::path copias = datos / "trasvelo/copias";
   for (int vez = 0; vez < 8; ++vez) {
     SCOPED_TRACE("try " + std::to_string(vez));
     const auto antes = Bytes(trabajo);
     const size_t hechas = Fotografiar(copias).size();
-    Proceso a(TRASVELO_LOTE, ordenes[0], prefijo.path());
-    Proceso b(TRASVELO_LOTE, ordenes[1], prefijo.path());
+    Proceso a(Programa(), ordenes[0], lugares.entorno);
+    Proceso b(Programa(), ordenes[1], lugares.entorno);
     const Salida sa = a.Esperar();
     const Salida sb = b.Esperar();
     int completadas = 0;
@@ -671,7 +633,7 @@ TEST_F(LoteTest, CodesThatWouldChangeMeaningAreListedAndCanStopTheImport) {
   EXPECT_THAT(igual.err, Not(HasSubstr("Código:")));
 
   const Instantanea tablas = Fotografiar(trabajo);
-  const Instantanea copias = Fotografiar(datos / "trasvelo/copias");
+  const Instantanea copiasAntes = Fotografiar(copias);
   const std::string linea =
       "Código: PROFT, código 'GLA': era 'E1' (García López, Ana); pasa a ser 'E3' (Gil Lara, "
       "Andrés)\n";
@@ -685,7 +647,7 @@ TEST_F(LoteTest, CodesThatWouldChangeMeaningAreListedAndCanStopTheImport) {
   EXPECT_THAT(parada.err, HasSubstr(linea));
   EXPECT_THAT(parada.err, HasSubstr("Error: La importación cambiaría el significado"));
   EXPECT_EQ(Fotografiar(trabajo), tablas);
-  EXPECT_EQ(Fotografiar(datos / "trasvelo/copias"), copias);
+  EXPECT_EQ(Fotografiar(copias), copiasAntes);
 
   for (const bool parar : {false, true}) {
     SCOPED_TRACE(parar);

@@ -9,6 +9,7 @@
 
 #include "core/EstadoPrograma.h"
 #include "support/InterfazGuionizada.h"
+#include "support/Sistema.h"
 #include "support/TempDir.h"
 
 // What the fault tests share: a working and a program directory of their
@@ -69,11 +70,6 @@ void ImportarAmbosMarcos(core::EstadoPrograma& estado, InterfazGuionizada& ui,
                          const fs::path& documento);
 // The run shown to `ui` ended with "Proceso finalizado".
 bool Finalizada(const InterfazGuionizada& ui);
-
-// Why this system has no FIFOs nor named devices such as /dev/zero, or null
-// where it has them. CrearFifo() makes one at `archivo`.
-const char* SinArchivosEspeciales();
-bool CrearFifo(const fs::path& archivo);
 
 // Why a file system cannot be mounted on a folder here, or null where
 // Montaje may work.

@@ -1,19 +1,10 @@
-// The faults as Linux makes them: mounts, FIFOs.
+// The faults as Linux makes them: mounts.
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 #include "Fallos.h"
 #include "support/TablaRetenida.h"
 
 namespace trasvelo::test {
-
-const char* SinArchivosEspeciales() {
-  return nullptr;
-}
-
-bool CrearFifo(const fs::path& archivo) {
-  return ::mkfifo(archivo.c_str(), 0644) == 0;
-}
 
 const char* SinMontajes() {
   return nullptr;

@@ -5,14 +5,6 @@
 
 namespace trasvelo::test {
 
-const char* SinArchivosEspeciales() {
-  return "Windows no tiene tuberías (FIFO) ni dispositivos con nombre como /dev/zero";
-}
-
-bool CrearFifo(const fs::path&) {
-  return false;
-}
-
 const char* SinMontajes() {
   return "Windows no monta un sistema de archivos de solo lectura en una carpeta, y el atributo "
          "de solo lectura de una carpeta no impide escribir en ella";

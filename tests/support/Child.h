@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trasvelo::test {
@@ -20,17 +22,35 @@ int RunWithFileSizeLimit(long bytes, const std::function<int()>& body);
 //   if (const char* razon = test::SinProcesosHijos()) GTEST_SKIP() << razon;
 const char* SinProcesosHijos();
 
-// A helper program of the tests, in the program directory beside them, run
-// as another process with `argumentos` (UTF-8), on both systems. Its
-// standard input and output are pipes to us: it may say it is ready with a
-// byte on its output, and may wait for the end of its input. Whatever still
-// runs when the object goes has its input ended and is waited for.
+// The program `nombre` built beside the tests (nombre.exe on Windows).
+std::filesystem::path ProgramaDeLasPruebas(const std::string& nombre);
+
+// Variables set in a program's environment on top of ours: name and value.
+using Entorno = std::vector<std::pair<std::string, std::string>>;
+
+// Where a program's standard output and error go instead of the pipe to us
+// and our own standard error: files made anew, or none (empty paths).
+struct Capturas {
+  std::filesystem::path salida;
+  std::filesystem::path errores;
+};
+
+// A program run as another process with `argumentos` (UTF-8), on both
+// systems; by default a helper of the tests, in the program directory beside
+// them. Its standard input and output are pipes to us: it may say it is
+// ready with a byte on its output, and may wait for the end of its input.
+// Whatever still runs when the object goes has its input ended and is waited
+// for.
 class Ayudante {
  public:
   // The exit status of a helper ended by Matar().
   static constexpr int kMatado = 128 + 9;
 
   Ayudante(const std::string& programa, const std::vector<std::string>& argumentos);
+  // The program at `programa` with `entorno` added to its environment, its
+  // output and errors going where `capturas` says.
+  Ayudante(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
+           const Entorno& entorno, const Capturas& capturas = {});
   ~Ayudante();
   Ayudante(const Ayudante&) = delete;
   Ayudante& operator=(const Ayudante&) = delete;

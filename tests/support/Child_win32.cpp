@@ -1,11 +1,16 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
+#include <string_view>
 
 #include "platform/Paths.h"
 #include "support/Child.h"
 
 namespace trasvelo::test {
+
+namespace fs = std::filesystem;
 
 int RunInChild(const std::function<int()>&) {
   std::abort();  // the tests ask SinProcesosHijos() first
@@ -45,15 +50,46 @@ std::wstring Citado(const std::wstring& argumento) {
 
 }  // namespace
 
-Ayudante::Ayudante(const std::string& programa, const std::vector<std::string>& argumentos) {
+fs::path ProgramaDeLasPruebas(const std::string& nombre) {
+  return platform::ProgramDirectory() / platform::PathFromText(nombre + ".exe");
+}
+
+Ayudante::Ayudante(const std::string& programa, const std::vector<std::string>& argumentos)
+    : Ayudante(ProgramaDeLasPruebas(programa), argumentos, {}) {}
+
+Ayudante::Ayudante(const fs::path& programa, const std::vector<std::string>& argumentos,
+                   const Entorno& entorno, const Capturas& capturas) {
   SECURITY_ATTRIBUTES heredable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  // The files that take its output and errors, made before anything else.
+  const auto abrir = [&](const fs::path& archivo) {
+    return archivo.empty()
+               ? INVALID_HANDLE_VALUE
+               : CreateFileW(archivo.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &heredable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE salidaArchivo = abrir(capturas.salida);
+  const HANDLE erroresArchivo = abrir(capturas.errores);
+  const auto cerrarArchivos = [&] {
+    for (HANDLE h : {salidaArchivo, erroresArchivo}) {
+      if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    }
+  };
+  if ((!capturas.salida.empty() && salidaArchivo == INVALID_HANDLE_VALUE) ||
+      (!capturas.errores.empty() && erroresArchivo == INVALID_HANDLE_VALUE)) {
+    cerrarArchivos();
+    return;
+  }
   HANDLE entradaLeer = nullptr, entradaEscribir = nullptr, salidaLeer = nullptr,
          salidaEscribir = nullptr;
-  if (!CreatePipe(&entradaLeer, &entradaEscribir, &heredable, 0))
+  if (!CreatePipe(&entradaLeer, &entradaEscribir, &heredable, 0)) {
+    cerrarArchivos();
     return;
+  }
   if (!CreatePipe(&salidaLeer, &salidaEscribir, &heredable, 0)) {
     CloseHandle(entradaLeer);
     CloseHandle(entradaEscribir);
+    cerrarArchivos();
     return;
   }
   // Our ends stay with us.
@@ -62,22 +98,48 @@ Ayudante::Ayudante(const std::string& programa, const std::vector<std::string>& 
   entrada_ = reinterpret_cast<intptr_t>(entradaEscribir);
   salida_ = reinterpret_cast<intptr_t>(salidaLeer);
 
-  const std::filesystem::path ruta =
-      platform::ProgramDirectory() / platform::PathFromText(programa + ".exe");
-  std::wstring linea = Citado(ruta.wstring());
+  std::wstring linea = Citado(programa.wstring());
   for (const std::string& argumento : argumentos)
     linea += L" " + Citado(platform::PathFromText(argumento).wstring());
+  // Ours, but for the variables given (names in any letter case), which
+  // come after.
+  std::wstring variables;
+  if (wchar_t* nuestras = GetEnvironmentStringsW()) {
+    for (const wchar_t* v = nuestras; *v != L'\0'; v += wcslen(v) + 1) {
+      const std::wstring_view variable(v);
+      // A name may start with '=' (the current folders of the drives).
+      const std::wstring_view nombre = variable.substr(0, variable.find(L'=', 1));
+      const bool dada = std::any_of(entorno.begin(), entorno.end(), [&](const auto& par) {
+        const std::wstring suyo = platform::PathFromText(par.first).wstring();
+        return CompareStringOrdinal(nombre.data(), static_cast<int>(nombre.size()), suyo.data(),
+                                    static_cast<int>(suyo.size()), TRUE) == CSTR_EQUAL;
+      });
+      if (!dada) {
+        variables += variable;
+        variables += L'\0';
+      }
+    }
+    FreeEnvironmentStringsW(nuestras);
+  }
+  for (const auto& [nombre, valor] : entorno) {
+    variables += platform::PathFromText(nombre + "=" + valor).wstring();
+    variables += L'\0';
+  }
+  variables += L'\0';
   STARTUPINFOW inicio{};
   inicio.cb = sizeof inicio;
   inicio.dwFlags = STARTF_USESTDHANDLES;
   inicio.hStdInput = entradaLeer;
-  inicio.hStdOutput = salidaEscribir;
-  inicio.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  inicio.hStdOutput = salidaArchivo != INVALID_HANDLE_VALUE ? salidaArchivo : salidaEscribir;
+  inicio.hStdError =
+      erroresArchivo != INVALID_HANDLE_VALUE ? erroresArchivo : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION proceso{};
-  const bool creado = CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                     nullptr, &inicio, &proceso);
+  const bool creado =
+      CreateProcessW(programa.c_str(), linea.data(), nullptr, nullptr, TRUE,
+                     CREATE_UNICODE_ENVIRONMENT, variables.data(), nullptr, &inicio, &proceso);
   CloseHandle(entradaLeer);
   CloseHandle(salidaEscribir);
+  cerrarArchivos();
   if (creado) {
     CloseHandle(proceso.hThread);
     proceso_ = reinterpret_cast<intptr_t>(proceso.hProcess);

@@ -21,6 +21,10 @@ struct ConFlock {
 struct ConCompartir {
   unsigned long compartir;
 };
+// A working directory's lock file held as another run of the program holds
+// it: locked with flock(LOCK_EX) on Linux, open sharing nothing on Windows.
+struct ComoOtraCorrida {};
+constexpr unsigned long kCompartirNada = 0x0;
 constexpr unsigned long kCompartirLectura = 0x1;  // FILE_SHARE_READ
 constexpr unsigned long kCompartirTodo = 0x7;     // FILE_SHARE_READ, _WRITE and _DELETE
 
@@ -40,6 +44,9 @@ class TablaRetenida {
   // The file `dir`/`archivo` opened for reading with that share mode
   // (Windows only).
   TablaRetenida(const std::filesystem::path& dir, const std::string& archivo, ConCompartir modo);
+  // The file `dir`/`archivo` (which must exist) held as another run holds
+  // its lock file (both systems).
+  TablaRetenida(const std::filesystem::path& dir, const std::string& archivo, ComoOtraCorrida);
   ~TablaRetenida();
   TablaRetenida(const TablaRetenida&) = delete;
   TablaRetenida& operator=(const TablaRetenida&) = delete;

@@ -70,6 +70,10 @@ TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string
   });
 }
 
+TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string& archivo,
+                             ComoOtraCorrida)
+    : TablaRetenida(dir, archivo, ConFlock{LOCK_EX}) {}
+
 TablaRetenida::~TablaRetenida() {
   Soltar();
 }

@@ -26,6 +26,10 @@ TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string
   abierta_ = otro_->Leer() == 'y';
 }
 
+TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string& archivo,
+                             ComoOtraCorrida)
+    : TablaRetenida(dir, archivo, ConCompartir{kCompartirNada}) {}
+
 TablaRetenida::~TablaRetenida() {
   Soltar();
 }
