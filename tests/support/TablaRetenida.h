@@ -21,10 +21,11 @@ struct ConFlock {
 struct ConCompartir {
   unsigned long compartir;
 };
-// A working directory's lock file held as another run of the program holds
-// it: locked with flock(LOCK_EX) on Linux, open sharing nothing on Windows.
+// A working directory's lock file held so that no run can take it, as
+// another run holds it: locked with flock(LOCK_EX) on Linux; on Windows open
+// letting others only read it (a run opens it sharing nothing, so any other
+// open keeps runs out), so that the tests can still read it.
 struct ComoOtraCorrida {};
-constexpr unsigned long kCompartirNada = 0x0;
 constexpr unsigned long kCompartirLectura = 0x1;  // FILE_SHARE_READ
 constexpr unsigned long kCompartirTodo = 0x7;     // FILE_SHARE_READ, _WRITE and _DELETE
 

@@ -28,7 +28,7 @@ TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string
 
 TablaRetenida::TablaRetenida(const std::filesystem::path& dir, const std::string& archivo,
                              ComoOtraCorrida)
-    : TablaRetenida(dir, archivo, ConCompartir{kCompartirNada}) {}
+    : TablaRetenida(dir, archivo, ConCompartir{kCompartirLectura}) {}
 
 TablaRetenida::~TablaRetenida() {
   Soltar();
