@@ -88,15 +88,13 @@ Ayudante::Ayudante(const fs::path& programa, const std::vector<std::string>& arg
     envp.push_back(v.data());
   envp.push_back(nullptr);
   // The files are opened before the fork, so that a failure is ours.
-  int salidaArchivo = -1;
-  int erroresArchivo = -1;
   const auto abrir = [](const fs::path& archivo) {
     return archivo.empty()
                ? -1
                : ::open(archivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   };
-  salidaArchivo = abrir(capturas.salida);
-  erroresArchivo = abrir(capturas.errores);
+  const int salidaArchivo = abrir(capturas.salida);
+  const int erroresArchivo = abrir(capturas.errores);
   const auto cerrarArchivos = [&] {
     for (int fd : {salidaArchivo, erroresArchivo}) {
       if (fd >= 0)
