@@ -38,6 +38,8 @@
 #include "bench/Generador.h"
 #include "core/Catalogo.h"
 #include "core/EstadoPrograma.h"
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "platform/Paths.h"
 
@@ -71,7 +73,7 @@ fs::path Salida(const Centro& c) {
 void Importar(const Centro& c) {
   trasvelo::core::EstadoPrograma estado(Directorios(c));
   InterfazBanco ui(c.documento);
-  trasvelo::core::BExportarClick(estado, ui);
+  trasvelo::core::Importar(estado, ui);
   if (estado.resultado != 1) {
     throw std::runtime_error("the import of the big school x" + std::to_string(c.factor) +
                              " failed: " + ui.error);
@@ -81,7 +83,7 @@ void Importar(const Centro& c) {
 void Exportar(const Centro& c) {
   trasvelo::core::EstadoPrograma estado(Directorios(c));
   InterfazBanco ui(c.documento);
-  trasvelo::core::BImportarClick(estado, ui);
+  trasvelo::core::Exportar(estado, ui);
   if (estado.resultado != 1) {
     throw std::runtime_error("the export of the big school x" + std::to_string(c.factor) +
                              " failed: " + ui.error);
@@ -116,7 +118,7 @@ const Centro& Preparar(int factor) {
   c->entradas = trasvelo::bench::EscribirSolucGrande(c->trabajo);
   // Every table the export opens, each read whole.
   for (const trasvelo::core::catalogo::Tabla* tabla : trasvelo::core::catalogo::kTablas) {
-    if (tabla->exportada)
+    if (tabla->Exportada())
       c->tablasLeidas.push_back(c->trabajo / tabla->Archivo());
   }
   c->tablasLeidas.push_back(c->trabajo / (std::string(trasvelo::core::catalogo::kSoluc) + ".DBF"));

@@ -16,6 +16,8 @@
 
 #include "bench/Generador.h"
 #include "core/EstadoPrograma.h"
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/InterfazUsuario.h"
 #include "core/MainForm.h"
 #include "platform/Paths.h"
@@ -55,7 +57,7 @@ const Escuela& Muestra() {
     fs::copy_file(fs::path(TRASVELO_SOURCE_DIR) / "data/muestra/centro.xml", e.documento);
     trasvelo::core::EstadoPrograma estado(Directorios(e));
     InterfazBanco ui(e.documento);
-    trasvelo::core::BExportarClick(estado, ui);
+    trasvelo::core::Importar(estado, ui);
     if (estado.resultado != 1) {
       throw std::runtime_error("the sample's import failed: " + ui.error);
     }
@@ -107,7 +109,7 @@ void Exportacion(benchmark::State& state) {
   InterfazBanco ui(e.documento);
   for (auto _ : state) {
     estado.resultado = 0;
-    trasvelo::core::BImportarClick(estado, ui);
+    trasvelo::core::Exportar(estado, ui);
     if (estado.resultado != 1) {
       state.SkipWithError(("the export failed: " + ui.error).c_str());
       return;

@@ -10,7 +10,7 @@
 
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
-#include "core/MainForm.h"
+#include "core/Importacion.h"
 #include "core/ModeloPlantillas.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
@@ -132,7 +132,7 @@ void ExerciseImport(const uint8_t* data, size_t size, const fs::path& niveles) {
   core::EstadoPrograma estado(core::Directorios{trabajo, programa});
   Usuario ui(documento);
   try {
-    core::BExportarClick(estado, ui);
+    core::Importar(estado, ui);
   } catch (const std::exception& e) {
     Fault("an exception escaped the import", e.what());
   }

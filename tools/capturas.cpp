@@ -19,6 +19,8 @@
 #include <string>
 
 #include "core/EstadoPrograma.h"
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
 #include "platform/AtomicFile.h"
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
   core::EstadoPrograma estado(core::Directorios{trabajo, programa});
   core::FormCreate(estado, {});
   Guion guion(muestra);
-  core::BExportarClick(estado, guion);
+  core::Importar(estado, guion);
   const std::string resolver = std::string(argv[4]) + " '" + trabajo.string() + "' >/dev/null";
   if (std::system(resolver.c_str()) != 0) {
     std::fprintf(stderr, "Error: el resolvedor de demostración ha fallado\n");
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   }
   core::EstadoPrograma exportacion(core::Directorios{trabajo, programa});
   core::FormCreate(exportacion, {});
-  core::BImportarClick(exportacion, guion);
+  core::Exportar(exportacion, guion);
 
   bool bien = true;
   SinAyuda ayuda;

@@ -24,6 +24,7 @@
 #include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
 #include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "platform/AtomicFile.h"
 #include "platform/Console.h"
@@ -105,7 +106,7 @@ int ProbarImportacion(trasvelo::app::InterfazLote& ui, trasvelo::core::Informe& 
   }
   core::EstadoPrograma estado(core::Directorios{trabajo, programa});
   core::FormCreate(estado, {});
-  core::BExportarClick(estado, ui);
+  core::Importar(estado, ui);
   informe = estado.informe;
   if (estado.resultado != 1)
     return 1;
@@ -285,9 +286,9 @@ int main(int argc, char** argv) {
                                                     core::CarpetaCopiasDelUsuario()});
       core::FormCreate(estado, {});
       if (direccion == "exportar") {
-        core::BExportarClick(estado, ui);
+        core::Importar(estado, ui);
       } else {
-        core::BImportarClick(estado, ui);
+        core::Exportar(estado, ui);
       }
       informe = estado.informe;
       estadoSalida = estado.resultado == 1 ? 0 : 1;

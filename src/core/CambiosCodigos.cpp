@@ -286,10 +286,7 @@ CambiosCodigos CambiosDeImportacion(EstadoPrograma& estado) {
       struct Devolver {
         EstadoPrograma& de;
         EstadoPrograma& a;
-        ~Devolver() {
-          de.tablas.CerrarTodas();
-          a.DocumentoXML = std::move(de.DocumentoXML);
-        }
+        ~Devolver() { a.DocumentoXML = std::move(de.DocumentoXML); }
       } devolver{prueba, estado};
       TransformarCodigos(prueba);
     }

@@ -32,14 +32,22 @@ struct Indice {
   std::string_view campo;
 };
 
+// How the export reads a table.
+enum class UsoExportacion {
+  Ninguno,    // not at all
+  Exclusivo,  // kept from every other program while the export runs
+  AParte,     // on its own, shared; without it the export stops with a warning
+};
+
 struct Tabla {
   std::string_view nombre;  // as the user knows it; the file is <nombre>.DBF
   std::span<const Campo> campos;
   std::span<const Indice> indices;
   std::string_view paso;  // the import step that writes it
-  bool exportada = true;  // the export reads it
+  UsoExportacion exportacion = UsoExportacion::Exclusivo;
 
   std::string Archivo() const { return std::string(nombre) + ".DBF"; }
+  bool Exportada() const { return exportacion != UsoExportacion::Ninguno; }
   // The definition that creates the table.
   std::vector<platform::FieldDef> Definicion() const;
   std::vector<platform::IndexDef> Indices() const;
@@ -127,8 +135,9 @@ inline constexpr Tabla kGrupost{"GRUPOST", detalle::kGrupost, {}, "TransformarCu
 inline constexpr Tabla kAsigt{"ASIGT", detalle::kAsigt, {}, "TransformarAsignaciones"};
 inline constexpr Tabla kDiasHoras{"DIASHORAST", detalle::kDiasHoras, {}, "TransformarTramos"};
 inline constexpr Tabla kDiasHoras2{"DIASHORAST2", detalle::kDiasHoras2, detalle::kIndiceOrden,
-                                   "TransformarTramos", false};
-inline constexpr Tabla kPeriodos{"PERIODOS", detalle::kPeriodos, {}, "TransformarTramos"};
+                                   "TransformarTramos", UsoExportacion::Ninguno};
+inline constexpr Tabla kPeriodos{
+    "PERIODOS", detalle::kPeriodos, {}, "TransformarTramos", UsoExportacion::AParte};
 
 // Every working table, in the order the import's steps write them.
 inline constexpr const Tabla* kTablas[] = {&kAsignomt,   &kAsignomt2, &kProft, &kAulat,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
 #include "core/PasosComunes.h"
 #include "platform/Error.h"
@@ -17,8 +18,8 @@ namespace {
 
 // The level table as the courses step reads it: every record, the fields
 // it looks at.
-void LeerNiveles(platform::Table& niveles) {
-  pasos::CerrarAlSalir cerrar(niveles);
+void LeerNiveles(const std::filesystem::path& programa) {
+  platform::Table niveles(programa, std::string(catalogo::kArchivoNiveles));
   niveles.Open(platform::OpenMode::Shared);
   for (niveles.First(); !niveles.Eof(); niveles.Next()) {
     for (const char* campo : {"X_OFERTAMATRIG", "NIVEL_ABREV", "ESTUDIO"})
@@ -33,7 +34,7 @@ void ComprobarAntesDeImportar(EstadoPrograma& estado) {
   if (auto motivo = platform::NotWritableFolder(trabajo)) {
     Rechazar(trabajo, "El directorio de trabajo " + trabajo.string() + " " + *motivo);
   }
-  LeerNiveles(estado.tablas.wwTableNIVELEX);
+  LeerNiveles(estado.directorios.programa);
   for (const std::filesystem::path& archivo : EntradasQueReemplaza(trabajo)) {
     if (auto motivo = platform::NotReplaceable(archivo)) {
       Rechazar(archivo, "La importación ha de reemplazar " + archivo.string() + ", que " + *motivo);

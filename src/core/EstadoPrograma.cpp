@@ -2,7 +2,6 @@
 
 namespace trasvelo::core {
 
-EstadoPrograma::EstadoPrograma(Directorios dirs)
-    : directorios(std::move(dirs)), tablas(directorios.trabajo, directorios.programa) {}
+EstadoPrograma::EstadoPrograma(Directorios dirs) : directorios(std::move(dirs)) {}
 
 }  // namespace trasvelo::core

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "core/Informe.h"
-#include "core/TablasVentana.h"
 #include "platform/XmlDom.h"
 
 // The state that both directions share, owned by the main window.
@@ -46,8 +45,6 @@ struct EstadoPrograma {
   ConjuntoTexto ListaCodLargo;
   ConjuntoTexto ListaNombre;
   ConjuntoTexto ListaCodLargoNombre;
-
-  TablasVentana tablas;
 
   // What the current run did not carry over or changed; emptied when a run
   // of either direction starts.

@@ -13,9 +13,9 @@
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
 #include "core/Exportacion.h"
-#include "core/MainForm.h"
 #include "core/Mensajes.h"
 #include "core/Recorrido.h"
+#include "core/TablasExportacion.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
@@ -115,8 +115,8 @@ struct Busquedas {
 
   // The values that the document takes are read as it can hold them; a
   // record that another record's key hides is not read at all.
-  Busquedas(TablasVentana& t, Informe& informe) {
-    Table& asig = t.wwTableAsig;
+  Busquedas(TablasExportacion& t, Informe& informe) {
+    Table& asig = t.De(catalogo::kAsigt);
     for (asig.First(); !asig.Eof(); asig.Next()) {
       if (auto [a, nueva] =
               asignacion.try_emplace(Par{asig.AsString("CASIG"), asig.AsString("CGRUP")});
@@ -125,12 +125,12 @@ struct Busquedas {
             Par{TextoParaXml(asig, "CLAVE", informe), TextoParaXml(asig, "CLAVECURSO", informe)};
       }
     }
-    Table& nom = t.wwTableNomAsg;
+    Table& nom = t.De(catalogo::kAsignomt);
     for (nom.First(); !nom.Eof(); nom.Next()) {
       if (auto [a, nueva] = tareaDe.try_emplace(nom.AsString("COD")); nueva)
         a->second = TextoParaXml(nom, "CODTAREA", informe);
     }
-    Table& dh = t.wwTableTramos;
+    Table& dh = t.De(catalogo::kDiasHoras);
     for (dh.First(); !dh.Eof(); dh.Next()) {
       if (auto [a, nueva] = tramo.try_emplace(Par{dh.AsString("DIHO"), dh.AsString("MARCO")});
           nueva) {
@@ -138,14 +138,14 @@ struct Busquedas {
                           dh.AsString("HORADESDE"), dh.AsString("HORAHASTA"), dh.RecordNumber()};
       }
     }
-    Table& gr = t.wwTableGrupos;
+    Table& gr = t.De(catalogo::kGrupost);
     for (gr.First(); !gr.Eof(); gr.Next()) {
       if (auto [a, nueva] = unidad.try_emplace(gr.AsString("ABREV")); nueva) {
         a->second =
             Par{TextoParaXml(gr, "CLAVE", informe), TextoParaXml(gr, "CLAVECURSO", informe)};
       }
     }
-    Table& n2 = t.wwTableNomAsg_2;
+    Table& n2 = t.De(catalogo::kAsignomt2);
     for (n2.First(); !n2.Eof(); n2.Next()) {
       if (auto [a, nueva] =
               materia.try_emplace(Par{n2.AsString("COD"), n2.AsString("OFERTAMATRI")});
@@ -325,11 +325,12 @@ class EntradasPorProfesor {
 // Entries of an abbreviation that PROFT does not hold are no teacher's: the
 // filter of every teacher passes them over. The filter compares as Locate
 // does, which the texts read back (without trailing blanks) match exactly.
-void AnotarEntradasSinProfesor(TablasVentana& t, Informe& informe) {
+void AnotarEntradasSinProfesor(TablasExportacion& t, Informe& informe) {
   std::unordered_set<std::string> abreviaturas;
-  for (t.wwTableProfesor.First(); !t.wwTableProfesor.Eof(); t.wwTableProfesor.Next())
-    abreviaturas.insert(t.wwTableProfesor.AsString("ABREV"));
-  Table& soluc = t.wwTableSoluc;
+  Table& proft = t.De(catalogo::kProft);
+  for (proft.First(); !proft.Eof(); proft.Next())
+    abreviaturas.insert(proft.AsString("ABREV"));
+  Table& soluc = t.Soluc();
   soluc.SetFiltered(false);
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
     if (!abreviaturas.contains(soluc.AsString("PROF")))
@@ -339,24 +340,23 @@ void AnotarEntradasSinProfesor(TablasVentana& t, Informe& informe) {
   }
 }
 
-ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml,
+ResumenExportacion EscribirHorarios(TablasExportacion& t, Informe& informe, XmlStreamWriter& xml,
                                     const Par& periodo) {
-  TablasVentana& t = estado.tablas;
-  Informe& informe = estado.informe;
   const Busquedas busquedas(t, informe);
   ResumenExportacion resumen;
   AnotarEntradasSinProfesor(t, informe);
 
   AbrirGrupo(xml, "HORARIOS_REGULARES");
-  xml.Attribute("registros", static_cast<int64_t>(t.wwTableProfesor.RecordCount()));
+  Table& proft = t.De(catalogo::kProft);
+  xml.Attribute("registros", static_cast<int64_t>(proft.RecordCount()));
 
-  Table& soluc = t.wwTableSoluc;
+  Table& soluc = t.Soluc();
   EntradasPorProfesor entradasDe(soluc);
   int n = 1;
-  for (t.wwTableProfesor.First(); !t.wwTableProfesor.Eof(); t.wwTableProfesor.Next()) {
-    const std::string empleado = TextoParaXml(t.wwTableProfesor, "X_EMPLEADO", informe);
-    const std::string tomaPosesion = TextoParaXml(t.wwTableProfesor, "F_TOMAPOS", informe);
-    const std::string abrev = t.wwTableProfesor.AsString("ABREV");
+  for (proft.First(); !proft.Eof(); proft.Next()) {
+    const std::string empleado = TextoParaXml(proft, "X_EMPLEADO", informe);
+    const std::string tomaPosesion = TextoParaXml(proft, "F_TOMAPOS", informe);
+    const std::string abrev = proft.AsString("ABREV");
     AbrirGrupo(xml, "HORARIO_REGULAR_PROFESOR_" + std::to_string(n++));
 
     const std::vector<long> registros = entradasDe.De(abrev);
@@ -399,8 +399,8 @@ ResumenExportacion EscribirHorarios(EstadoPrograma& estado, XmlStreamWriter& xml
 }
 
 // The export; its document is saved when `guardar`.
-std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuario& ui,
-                                           bool guardar) {
+std::optional<ResumenExportacion> ExportarDocumento(EstadoPrograma& estado, InterfazUsuario& ui,
+                                                    bool guardar) {
   estado.informe.Vaciar();
   if (!ElegirDocumento(estado, ui, mensajes::kEtiquetaExportacion)) {
     return std::nullopt;
@@ -409,12 +409,7 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
   ResumenExportacion resumen;
   std::optional<std::string> horarioAnterior;
   const bool completado = EjecutarPasos(estado, ui, [&] {
-    TablasVentana& t = estado.tablas;
-    for (Table* tabla :
-         {&t.wwTableSoluc, &t.wwTableGrupos, &t.wwTableCursos, &t.wwTableProfesor, &t.wwTableAulas,
-          &t.wwTableNomAsg, &t.wwTableNomAsg_2, &t.wwTableTramos, &t.wwTableAsig}) {
-      tabla->Open(platform::OpenMode::Exclusive);
-    }
+    TablasExportacion t(estado.directorios.trabajo);
 
     estado.DocumentoXML = std::make_unique<XmlDocument>();
     XmlDocument& doc = *estado.DocumentoXML;
@@ -470,12 +465,12 @@ std::optional<ResumenExportacion> Exportar(EstadoPrograma& estado, InterfazUsuar
     Dato(xml, "C_ANNO", anno);
     xml.EndElement();
 
-    resumen = EscribirHorarios(estado, xml, periodo);
-    horarioAnterior = AvisoHorarioAnterior(dir, t.wwTableSoluc);
+    resumen = EscribirHorarios(t, estado.informe, xml, periodo);
+    horarioAnterior = AvisoHorarioAnterior(dir, t.Soluc());
     xml.EndElement();  // BLOQUE_DATOS
     xml.EndElement();  // SERVICIO
 
-    t.CerrarTodas();
+    t.Cerrar();
     xml.Commit();
   });
   if (faltaPeriodos) {
@@ -499,14 +494,14 @@ std::filesystem::path DocumentoDeSalida(const EstadoPrograma& estado) {
          ("ResultadoVelmos" + estado.ArchivoXML.filename().string());
 }
 
-void BImportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
-  if (Exportar(estado, ui, /*guardar=*/true)) {
+void Exportar(EstadoPrograma& estado, InterfazUsuario& ui) {
+  if (ExportarDocumento(estado, ui, /*guardar=*/true)) {
     Completar(estado, ui, DocumentoDeSalida(estado));
   }
 }
 
 std::optional<ResumenExportacion> ProbarExportacion(EstadoPrograma& estado, InterfazUsuario& ui) {
-  return Exportar(estado, ui, /*guardar=*/false);
+  return ExportarDocumento(estado, ui, /*guardar=*/false);
 }
 
 }  // namespace trasvelo::core

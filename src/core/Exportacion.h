@@ -6,11 +6,17 @@
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
 
-// The export (BImportarClick, declared in MainForm.h) writes its document as
-// it makes it, into a file that replaces the older output once it is whole.
-// DocumentoXML holds the loaded document, as it was loaded. A trial makes
-// the same document and keeps none of it.
+// The export: the solved timetable (SOLUC) and the working tables back into
+// an exchange document. It writes its document as it makes it, into a file
+// that replaces the older output once it is whole. DocumentoXML holds the
+// loaded document, as it was loaded. A trial makes the same document and
+// keeps none of it.
 namespace trasvelo::core {
+
+// The export, as the window's button for it runs it: the file dialog, the
+// tables, the document written beside the chosen one, the messages and the
+// run report.
+void Exportar(EstadoPrograma& estado, InterfazUsuario& ui);
 
 // What an export document holds.
 struct ResumenExportacion {
@@ -18,7 +24,7 @@ struct ResumenExportacion {
   long actividades = 0;  // activity groups, over all teachers
 };
 
-// The export up to its document, exactly as BImportarClick runs it (the file
+// The export up to its document, exactly as Exportar runs it (the file
 // dialog, the tables, the messages, the run report, the checks of what is
 // written), but nothing is saved: no file is written, the run result and
 // the buttons stay as they are. Nothing when the export ended before its

@@ -14,7 +14,7 @@
 #include "core/Comprobaciones.h"
 #include "core/CopiasSeguridad.h"
 #include "core/DocumentoIntercambio.h"
-#include "core/MainForm.h"
+#include "core/Importacion.h"
 #include "core/Mensajes.h"
 #include "core/PasosImportacion.h"
 #include "core/Recorrido.h"
@@ -58,7 +58,7 @@ void TransformarCodigos(EstadoPrograma& estado, const TomarPaso& tomar) {
   dar({&catalogo::kCursost, &catalogo::kGrupost}, [&] { TransformarCursosUnidades(estado); });
 }
 
-void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui) {
+void Importar(EstadoPrograma& estado, InterfazUsuario& ui) {
   estado.informe.Vaciar();
   if (!ElegirDocumento(estado, ui, mensajes::kEtiquetaImportacion)) {
     return;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -40,9 +42,9 @@ void FormShow(EstadoPrograma& estado, InterfazUsuario& ui,
   }
   const std::string direccion = platform::LowerAscii(argumentos[0]);
   if (direccion == "importar") {
-    BImportarClick(estado, ui);
+    Exportar(estado, ui);
   } else if (direccion == "exportar") {
-    BExportarClick(estado, ui);
+    Importar(estado, ui);
   }
 }
 

@@ -9,8 +9,10 @@
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
 
-// The main window's handlers, free of any window toolkit: the Qt window
-// TMForm and the batch command call these.
+// What the main window does when it is created, shown and closed, and how
+// it runs a handler, free of any window toolkit: both windows and the batch
+// command call these. The runs themselves are Importar (importacion/) and
+// Exportar (exportacion/).
 namespace trasvelo::core {
 
 // What FormCreate leaves for the view to do.
@@ -41,10 +43,5 @@ void FormClose(const EstadoPrograma& estado);
 // Runs a handler of the window: whatever escapes it ends with the default
 // cursor and its message in the error box, the same in every window.
 void EjecutarManejador(InterfazUsuario& ui, const std::function<void()>& manejador);
-
-// The import run (Racima -> Velmora), button BExportar.
-void BExportarClick(EstadoPrograma& estado, InterfazUsuario& ui);
-// The export (Velmora -> Racima), button BImportar.
-void BImportarClick(EstadoPrograma& estado, InterfazUsuario& ui);
 
 }  // namespace trasvelo::core

@@ -67,24 +67,4 @@ inline void AnotarNumerado(Informe& informe, std::string_view grupo, int posicio
            " ya estaba en uso y se numera"});
 }
 
-// Closes a main-window table component when the step leaves, also when it
-// leaves by an error: a component left open would keep its lock and make
-// the next run fail on its own table.
-class CerrarAlSalir {
- public:
-  explicit CerrarAlSalir(platform::Table& tabla) : tabla_(tabla) {}
-  ~CerrarAlSalir() {
-    try {
-      tabla_.Close();
-    } catch (...) {
-      // Closing after an error: the first error is the one reported.
-    }
-  }
-  CerrarAlSalir(const CerrarAlSalir&) = delete;
-  CerrarAlSalir& operator=(const CerrarAlSalir&) = delete;
-
- private:
-  platform::Table& tabla_;
-};
-
 }  // namespace trasvelo::core::pasos

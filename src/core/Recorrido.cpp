@@ -57,12 +57,10 @@ bool EjecutarPasos(EstadoPrograma& estado, InterfazUsuario& ui,
   try {
     trabajo();
   } catch (const std::exception& e) {
-    estado.tablas.CerrarTodas();
     ui.CursorEspera(false);
     ui.MostrarError(explicar ? explicar(e.what()) : std::string(e.what()));
     return false;
   }
-  estado.tablas.CerrarTodas();
   ui.CursorEspera(false);
   return true;
 }

@@ -57,10 +57,8 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
   Informe& informe = estado.informe;
   EscritorTabla asigt(catalogo::kAsigt, dir, informe);
 
-  platform::Table& grupost = estado.tablas.wwTableGrupos;
-  platform::Table& asignomt = estado.tablas.wwTableNomAsg;
-  pasos::CerrarAlSalir cerrarAsignomt(asignomt);  // closed last
-  pasos::CerrarAlSalir cerrarGrupost(grupost);
+  platform::Table asignomt(dir, std::string(catalogo::kAsignomt.nombre));  // closed last
+  platform::Table grupost(dir, std::string(catalogo::kGrupost.nombre));
   grupost.Open(platform::OpenMode::Exclusive);
   asignomt.Open(platform::OpenMode::Exclusive);
 

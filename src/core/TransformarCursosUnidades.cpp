@@ -83,8 +83,7 @@ std::unordered_map<std::string, Curso> EscribirCursos(EstadoPrograma& estado) {
   const auto cursos = pasos::Registros(estado, "CURSOS_DEL_CENTRO");
   Informe& informe = estado.informe;
   EscritorTabla cursost(kCursost, estado.directorios.trabajo, informe);
-  platform::Table& niveles = estado.tablas.wwTableNIVELEX;
-  pasos::CerrarAlSalir cerrarNiveles(niveles);
+  platform::Table niveles(estado.directorios.programa, std::string(catalogo::kArchivoNiveles));
   niveles.Open(platform::OpenMode::Shared);
   std::unordered_map<std::string, Curso> cursoPorClave;
   int posicion = 0;

@@ -20,6 +20,8 @@
 #include <utility>
 
 #include "core/CambiosCodigos.h"
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/Mensajes.h"
 #include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
@@ -160,12 +162,12 @@ void TMForm::FormShow() {
 }
 
 void TMForm::BExportarClick() {
-  Ejecutar([this] { core::BExportarClick(estado_, *this); });
+  Ejecutar([this] { core::Importar(estado_, *this); });
   MostrarDocumento();
 }
 
 void TMForm::BImportarClick() {
-  Ejecutar([this] { core::BImportarClick(estado_, *this); });
+  Ejecutar([this] { core::Exportar(estado_, *this); });
   MostrarDocumento();
 }
 

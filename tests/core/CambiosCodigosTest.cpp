@@ -11,6 +11,8 @@
 #include "PasosFixture.h"
 #include "core/CambiosCodigos.h"
 #include "core/CopiasSeguridad.h"
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
 #include "platform/Table.h"
@@ -69,7 +71,7 @@ class CambiosCodigosTest : public PasosTest {
   bool Importar(const std::vector<GrupoPrueba>& grupos, const std::string& nombre = "centro.xml") {
     ui.archivos.push_back(Documento(grupos, nombre));
     estado.resultado = 0;
-    core::BExportarClick(estado, ui);
+    core::Importar(estado, ui);
     return estado.resultado == 1;
   }
   std::vector<std::vector<std::string>> Mostrados() const {
@@ -262,7 +264,7 @@ TEST_F(CambiosCodigosTest, TheExportWarnsOfATimetableSolvedBeforeCodesChanged) {
     ui = InterfazGuionizada();
     ui.archivos.push_back(documento);
     estado.resultado = 0;
-    core::BImportarClick(estado, ui);
+    core::Exportar(estado, ui);
     ASSERT_EQ(estado.resultado, 1) << ::testing::PrintToString(ui.llamadas);
     const std::string aviso =
         "El horario resuelto es anterior a la última importación y usa códigos que cambiaron de "

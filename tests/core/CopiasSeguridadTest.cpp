@@ -1,6 +1,7 @@
 // Copies of the working tables: made before an import drops any, the last
 // ten kept, put back byte for byte, and never half-done.
 #include "core/CopiasSeguridad.h"
+#include "core/Importacion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ class CopiasTest : public PasosTest {
     ui = InterfazGuionizada();
     ui.archivos.push_back(documentos / "centro.xml");
     estado.directorios.copias = copias;
-    core::BExportarClick(estado, ui);
+    core::Importar(estado, ui);
   }
 
   TempDir documentos;
@@ -449,8 +450,8 @@ TEST_F(CopiasTest, OneRunAtATimePerWorkingDirectory) {
       const auto errores = ui2.Errores();
       rechazos.push_back(errores.size() == 1 ? errores[0] : "");
     };
-    otra([](core::EstadoPrograma& e, InterfazGuionizada& u) { core::BExportarClick(e, u); });
-    otra([](core::EstadoPrograma& e, InterfazGuionizada& u) { core::BImportarClick(e, u); });
+    otra([](core::EstadoPrograma& e, InterfazGuionizada& u) { core::Importar(e, u); });
+    otra([](core::EstadoPrograma& e, InterfazGuionizada& u) { core::Exportar(e, u); });
     try {
       core::RestaurarCopia(primera[0], trabajo.path());
       rechazos.push_back("");
@@ -461,7 +462,7 @@ TEST_F(CopiasTest, OneRunAtATimePerWorkingDirectory) {
   WriteFile(documentos / "centro.xml", DocumentoXml(Centro(5)));
   usuario.archivos.push_back(documentos / "centro.xml");
   estado.directorios.copias = copias;
-  core::BExportarClick(estado, usuario);
+  core::Importar(estado, usuario);
 
   ASSERT_EQ(rechazos.size(), 3u);
   for (const std::string& rechazo : rechazos) {

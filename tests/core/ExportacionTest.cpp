@@ -17,6 +17,7 @@
 #include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
+#include "core/Exportacion.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
 #include "platform/Clock.h"
@@ -26,6 +27,7 @@
 #include "support/Child.h"
 #include "support/InterfazGuionizada.h"
 #include "support/TablaRetenida.h"
+#include "support/TablasLibres.h"
 #include "support/TempDir.h"
 
 namespace trasvelo::test {
@@ -73,7 +75,7 @@ std::vector<FieldDef> Diseno(const std::string& tabla, bool solucDeTexto, bool p
 const std::vector<std::string> kTablas = [] {
   std::vector<std::string> tablas;
   for (const core::catalogo::Tabla* tabla : core::catalogo::kTablas) {
-    if (tabla->exportada)
+    if (tabla->Exportada())
       tablas.emplace_back(tabla->nombre);
   }
   tablas.emplace_back(core::catalogo::kSoluc);
@@ -285,19 +287,10 @@ class ExportacionTest : public ::testing::Test {
   // Runs the export with the file dialog confirming `archivo` (or cancelled).
   void Exportar(const std::optional<fs::path>& archivo) {
     ui.archivos.push_back(archivo);
-    core::BImportarClick(estado, ui);
+    core::Exportar(estado, ui);
   }
 
-  bool TablasCerradas() {
-    core::TablasVentana& t = estado.tablas;
-    for (platform::Table* tabla :
-         {&t.wwTableNomAsg, &t.wwTableNomAsg_2, &t.wwTableProfesor, &t.wwTableTramos,
-          &t.wwTableAulas, &t.wwTableGrupos, &t.wwTableAsig, &t.wwTableSoluc, &t.wwTableCursos}) {
-      if (tabla->Active())
-        return false;
-    }
-    return true;
-  }
+  bool TablasCerradas() { return TablasLibres(trabajo.path(), programa.path()); }
 
   // What every failed export leaves: the cursor shown and restored before
   // the one message, run result and buttons untouched, the window open and

@@ -18,12 +18,14 @@
 #include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
 #include "core/CopiasSeguridad.h"
+#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"
 #include "support/InterfazGuionizada.h"
 #include "support/TablaRetenida.h"
+#include "support/TablasLibres.h"
 #include "support/TableDump.h"
 
 namespace trasvelo::test {
@@ -54,22 +56,12 @@ class ImportacionTest : public PasosTest {
     WriteFile(archivo, DocumentoXml(grupos));
     return archivo;
   }
-  void Ejecutar() { core::BExportarClick(estado, ui); }
+  void Ejecutar() { core::Importar(estado, ui); }
   void EjecutarCon(const fs::path& archivo) {
     ui.archivos.push_back(archivo);
     Ejecutar();
   }
-  bool TablasCerradas() const {
-    const core::TablasVentana& t = estado.tablas;
-    for (const platform::Table* tabla :
-         {&t.wwTableNomAsg, &t.wwTableNomAsg_2, &t.wwTableProfesor, &t.wwTableTramos,
-          &t.wwTableAulas, &t.wwTableGrupos, &t.wwTableAsig, &t.wwTableSoluc, &t.wwTableCursos,
-          &t.wwTableNIVELEX}) {
-      if (tabla->Active())
-        return false;
-    }
-    return true;
-  }
+  bool TablasCerradas() const { return TablasLibres(trabajo.path(), programa.path()); }
 
   // A run that failed without touching anything: the cursor back, every
   // table closed, the run result and the working folder as they were, and
@@ -582,7 +574,7 @@ TEST_P(ImportacionMuestraCompleta, GivesTheReviewedTables) {
   const fs::path muestra = SourceDir() / "data/muestra/centro.xml";
   ui.archivos.push_back(muestra);
   ui.marcos.push_back(Eleccion(eleccion));
-  core::BExportarClick(estado, ui);
+  core::Importar(estado, ui);
   EXPECT_THAT(
       ui.llamadas,
       ElementsAre("ElegirArchivo", "Cursor: 1", "ElegirMarcos: " + fs::absolute(muestra).string(),

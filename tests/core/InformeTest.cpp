@@ -1,6 +1,7 @@
 // The run report: the notices that each import step and the export leave of
 // what they did not carry over or changed, on small documents made to cause
 // each, and the report's text and CSV forms.
+#include "core/Importacion.h"
 #include "core/Informe.h"
 
 #include <gmock/gmock.h>
@@ -155,7 +156,7 @@ class InformeImportacionTest : public PasosTest {
     ui = InterfazGuionizada();
     ui.archivos.push_back(documentos / "centro.xml");
     ui.marcos = std::move(marcos);
-    core::BExportarClick(estado, ui);
+    core::Importar(estado, ui);
     ASSERT_THAT(ui.Errores(), IsEmpty());
     // The end counts the notices: "Proceso finalizado — 2 avisos", or alone.
     const size_t n = estado.informe.Avisos().size();
@@ -370,7 +371,7 @@ TEST_F(InformeExportacionTest, EntriesNotCarriedOverOrIncompleteAreNoted) {
       {"PLA", 2, 1, "Nada", "9Z", ""},       // no subject, no unit
       {"PLA", 3, 1, "48", "", "48"},         // an activity: needs neither
   });
-  core::BImportarClick(estado, ui);
+  core::Exportar(estado, ui);
   // The end says how many notices and where the document went.
   ASSERT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado — 6 avisos\r\n"
                                                     "Documento escrito: " +
@@ -418,7 +419,7 @@ TEST_F(InformeExportacionTest, ControlCharactersAreLeftOutOfTheDocumentAndNoted)
                     "8\t");
     soluc.Post();
   }
-  core::BImportarClick(estado, ui);
+  core::Exportar(estado, ui);
   ASSERT_EQ(ui.Mensajes().size(), 1u) << ui.Errores()[0];
   ASSERT_EQ(ui.Mensajes()[0].rfind("Proceso finalizado", 0), 0u) << ui.Mensajes()[0];
   std::vector<std::string> lineas;
@@ -447,7 +448,7 @@ TEST_F(InformeExportacionTest, ControlCharactersAreLeftOutOfTheDocumentAndNoted)
 
 TEST_F(InformeExportacionTest, ACleanExportHasNoReport) {
   Preparar({{"PLA", 1, 1, "Matemá", "1ESOA", ""}, {"GLA", 1, 2, "48", "", "48"}});
-  core::BImportarClick(estado, ui);
+  core::Exportar(estado, ui);
   EXPECT_EQ(ui.Mensajes(), std::vector<std::string>{"Proceso finalizado\r\nDocumento escrito: " +
                                                     Salida().string()});
   EXPECT_THAT(ui.informes, IsEmpty());
@@ -470,7 +471,7 @@ TEST_F(InformeExportacionTest, ATrialBuildsTheDocumentAndWritesNothing) {
   // The real export then writes what the trial counted.
   ui = InterfazGuionizada();
   ui.archivos.push_back(documentos / "centro.xml");
-  core::BImportarClick(estado, ui);
+  core::Exportar(estado, ui);
   platform::XmlDocument escrito;
   ASSERT_TRUE(escrito.Load(Salida()));
   EXPECT_EQ(

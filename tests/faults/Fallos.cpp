@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
 #include "platform/Error.h"
@@ -37,7 +39,7 @@ void ImportarAmbosMarcos(core::EstadoPrograma& estado, InterfazGuionizada& ui,
   ui = InterfazGuionizada();
   ui.archivos.push_back(documento);
   ui.marcos.push_back(Eleccion("JM        JT        "));
-  core::BExportarClick(estado, ui);
+  core::Importar(estado, ui);
 }
 
 void FallosTest::Importar(const fs::path& documento) {
@@ -47,7 +49,7 @@ void FallosTest::Importar(const fs::path& documento) {
 void FallosTest::Exportar(const fs::path& documento) {
   ui = InterfazGuionizada();
   ui.archivos.push_back(documento);
-  core::BImportarClick(*estado, ui);
+  core::Exportar(*estado, ui);
 }
 
 void FallosTest::Preparar() {

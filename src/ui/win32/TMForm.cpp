@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/CambiosCodigos.h"
+#include "core/Exportacion.h"
+#include "core/Importacion.h"
 #include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
 #include "ui/Ayuda.h"
@@ -296,10 +298,10 @@ LRESULT TMForm::Mensaje(UINT mensaje, WPARAM w, LPARAM l) {
       if (HIWORD(w) == BN_CLICKED) {
         switch (LOWORD(w)) {
           case ID_BEXPORTAR:
-            Ejecutar([this] { core::BExportarClick(estado_, *this); });
+            Ejecutar([this] { core::Importar(estado_, *this); });
             return 0;
           case ID_BIMPORTAR:
-            Ejecutar([this] { core::BImportarClick(estado_, *this); });
+            Ejecutar([this] { core::Exportar(estado_, *this); });
             return 0;
           case ID_BCLOSE:
             Cerrar();
