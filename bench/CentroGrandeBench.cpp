@@ -38,9 +38,8 @@
 #include "bench/Generador.h"
 #include "core/Catalogo.h"
 #include "core/EstadoPrograma.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
-#include "core/MainForm.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Paths.h"
 
 namespace {

@@ -16,10 +16,9 @@
 
 #include "bench/Generador.h"
 #include "core/EstadoPrograma.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
 #include "core/InterfazUsuario.h"
-#include "core/MainForm.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"
 #include "tools/CamposSoluc.h"

@@ -19,7 +19,7 @@
 #include "core/Clipper.h"
 #include "core/DocumentoIntercambio.h"
 #include "core/EstadoPrograma.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Paths.h"
 #include "platform/Text1252.h"
 #include "platform/XmlDom.h"

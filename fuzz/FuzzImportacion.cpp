@@ -10,8 +10,8 @@
 
 #include "core/EstadoPrograma.h"
 #include "core/InterfazUsuario.h"
-#include "core/Importacion.h"
 #include "core/ModeloPlantillas.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"

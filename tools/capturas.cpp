@@ -19,10 +19,10 @@
 #include <string>
 
 #include "core/EstadoPrograma.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
 #include "core/MainForm.h"
 #include "core/Mensajes.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/Importacion.h"
 #include "platform/AtomicFile.h"
 #include "ui/Ayuda.h"
 #include "ui/Dialogos.h"

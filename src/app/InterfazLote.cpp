@@ -1,9 +1,9 @@
 #include "app/InterfazLote.h"
 
-#include "core/CambiosCodigos.h"
 #include "core/Clipper.h"
 #include "core/Mensajes.h"
 #include "core/ModeloPlantillas.h"
+#include "core/importacion/CambiosCodigos.h"
 #include "platform/Console.h"
 #include "platform/Error.h"
 #include "platform/Text1252.h"

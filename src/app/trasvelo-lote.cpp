@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "app/InterfazLote.h"
-#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
-#include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
 #include "core/MainForm.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/CambiosCodigos.h"
+#include "core/importacion/Importacion.h"
 #include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/Error.h"

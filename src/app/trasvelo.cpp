@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
+#include "core/copias/CopiasSeguridad.h"
 #include "platform/Paths.h"
 #include "ui/Dialogos.h"
 #include "ui/TMForm.h"

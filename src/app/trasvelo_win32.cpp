@@ -2,8 +2,8 @@
 // program's window when started with a direction and a window handle.
 #include <exception>
 
-#include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
+#include "core/copias/CopiasSeguridad.h"
 #include "platform/Paths.h"
 #include "ui/win32/Programa.h"
 

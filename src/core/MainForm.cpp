@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"

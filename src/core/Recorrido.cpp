@@ -3,8 +3,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "core/CopiasSeguridad.h"
 #include "core/Mensajes.h"
+#include "core/copias/CopiasSeguridad.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
 #include "platform/Text1252.h"

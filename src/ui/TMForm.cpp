@@ -19,12 +19,12 @@
 #include <exception>
 #include <utility>
 
-#include "core/CambiosCodigos.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
 #include "core/Mensajes.h"
 #include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/CambiosCodigos.h"
+#include "core/importacion/Importacion.h"
 #include "ui/Ayuda.h"
 #include "ui/Controles.h"
 #include "ui/Dialogos.h"

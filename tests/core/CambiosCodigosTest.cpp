@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "PasosFixture.h"
-#include "core/CambiosCodigos.h"
-#include "core/CopiasSeguridad.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
-#include "core/MainForm.h"
 #include "core/Mensajes.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/CambiosCodigos.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"
 #include "support/InterfazGuionizada.h"

@@ -1,7 +1,7 @@
 // Copies of the working tables: made before an import drops any, the last
 // ten kept, put back byte for byte, and never half-done.
-#include "core/CopiasSeguridad.h"
-#include "core/Importacion.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/importacion/Importacion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,9 +21,8 @@
 #include <vector>
 
 #include "PasosFixture.h"
-#include "core/Exportacion.h"
-#include "core/MainForm.h"
 #include "core/Recorrido.h"
+#include "core/exportacion/Exportacion.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
 #include "support/Child.h"

@@ -15,11 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Catalogo.h"
-#include "core/CopiasSeguridad.h"
 #include "core/EstadoPrograma.h"
-#include "core/Exportacion.h"
-#include "core/MainForm.h"
 #include "core/Mensajes.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/exportacion/Exportacion.h"
 #include "platform/Clock.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EstadoPrograma.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Paths.h"
 #include "platform/XmlDom.h"
 #include "support/TableDump.h"

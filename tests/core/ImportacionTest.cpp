@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "PasosFixture.h"
-#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
-#include "core/CopiasSeguridad.h"
-#include "core/Importacion.h"
 #include "core/MainForm.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/importacion/CambiosCodigos.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"
@@ -425,9 +425,9 @@ TEST_F(ImportacionTest, AWorkingTableHeldByAnotherProgramStopsTheRunAndALaterRun
       EjecutarCon(archivo);
       EsperarFinConError(ui, tabla);
       EXPECT_EQ(estado.resultado, 0);
-      EXPECT_TRUE(TablasCerradas());
     }
     // Released: the run's own tables were closed, so nothing holds them now.
+    EXPECT_TRUE(TablasCerradas());
     ui = InterfazGuionizada();
     EjecutarCon(archivo);
     EXPECT_THAT(ui.Mensajes(), ElementsAre(StartsWith("Proceso finalizado")));

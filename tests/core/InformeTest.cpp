@@ -1,8 +1,8 @@
 // The run report: the notices that each import step and the export leave of
 // what they did not carry over or changed, on small documents made to cause
 // each, and the report's text and CSV forms.
-#include "core/Importacion.h"
 #include "core/Informe.h"
+#include "core/importacion/Importacion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "PasosFixture.h"
-#include "core/Exportacion.h"
-#include "core/MainForm.h"
-#include "core/PasosImportacion.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"
 #include "platform/XmlDom.h"

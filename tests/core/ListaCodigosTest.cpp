@@ -1,4 +1,4 @@
-#include "core/ListaCodigos.h"
+#include "core/importacion/ListaCodigos.h"
 
 #include <random>
 #include <string>

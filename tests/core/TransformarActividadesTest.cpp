@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PasosFixture.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Error.h"
 #include "platform/Table.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PasosFixture.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/PasosImportacion.h"
 
 namespace trasvelo::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PasosFixture.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Error.h"
 #include "support/InterfazGuionizada.h"
 

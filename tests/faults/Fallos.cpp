@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <regex>
 
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
-#include "core/MainForm.h"
 #include "core/Mensajes.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/Importacion.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Table.h"

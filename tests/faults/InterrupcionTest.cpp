@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Fallos.h"
-#include "core/CopiasSeguridad.h"
+#include "core/copias/CopiasSeguridad.h"
 #include "platform/Paths.h"
 #include "support/Child.h"
 

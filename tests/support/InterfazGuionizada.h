@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CambiosCodigos.h"
 #include "core/InterfazUsuario.h"
+#include "core/importacion/CambiosCodigos.h"
 
 // A user interface that follows a script: the file dialog and the
 // time-frame chooser answer from queues, and every call is recorded in

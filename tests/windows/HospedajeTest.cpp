@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/CopiasSeguridad.h"
 #include "core/Mensajes.h"
+#include "core/copias/CopiasSeguridad.h"
 #include "platform/Paths.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/CambiosCodigos.h"
-#include "core/Exportacion.h"
-#include "core/Importacion.h"
 #include "core/Recorrido.h"
 #include "core/TextosVentanas.h"
+#include "core/exportacion/Exportacion.h"
+#include "core/importacion/CambiosCodigos.h"
+#include "core/importacion/Importacion.h"
 #include "ui/Ayuda.h"
 #include "ui/win32/Dialogos.h"
 #include "ui/win32/Identificadores.h"

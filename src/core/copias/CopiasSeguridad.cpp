@@ -1,4 +1,4 @@
-#include "core/CopiasSeguridad.h"
+#include "core/copias/CopiasSeguridad.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include <tuple>
 #include <utility>
 
-#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
+#include "core/importacion/CambiosCodigos.h"
 #include "platform/AtomicFile.h"
 #include "platform/DbfFormat.h"
 #include "platform/Error.h"

@@ -1,4 +1,4 @@
-#include "core/TablasExportacion.h"
+#include "core/exportacion/TablasExportacion.h"
 
 #include <stdexcept>
 #include <string>

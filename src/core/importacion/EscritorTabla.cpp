@@ -1,9 +1,9 @@
-#include "core/EscritorTabla.h"
+#include "core/importacion/EscritorTabla.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "core/PasosComunes.h"
+#include "core/importacion/PasosComunes.h"
 #include "platform/Error.h"
 #include "platform/Text1252.h"
 

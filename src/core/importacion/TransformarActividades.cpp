@@ -2,9 +2,9 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
-#include "core/EscritorTabla.h"
-#include "core/PasosComunes.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/EscritorTabla.h"
+#include "core/importacion/PasosComunes.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Table.h"
 
 // The activities step: each activity joins the subject table as a task that

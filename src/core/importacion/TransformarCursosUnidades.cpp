@@ -3,10 +3,10 @@
 
 #include "core/Catalogo.h"
 #include "core/Clipper.h"
-#include "core/EscritorTabla.h"
-#include "core/ListaCodigos.h"
-#include "core/PasosComunes.h"
-#include "core/PasosImportacion.h"
+#include "core/importacion/EscritorTabla.h"
+#include "core/importacion/ListaCodigos.h"
+#include "core/importacion/PasosComunes.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Table.h"
 #include "platform/Text1252.h"
 

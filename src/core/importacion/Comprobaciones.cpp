@@ -1,10 +1,10 @@
-#include "core/Comprobaciones.h"
+#include "core/importacion/Comprobaciones.h"
 
 #include <string>
 
 #include "core/Catalogo.h"
-#include "core/CopiasSeguridad.h"
-#include "core/PasosComunes.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/importacion/PasosComunes.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
 

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/CambiosCodigos.h"
 #include "core/Catalogo.h"
-#include "core/Comprobaciones.h"
-#include "core/CopiasSeguridad.h"
 #include "core/DocumentoIntercambio.h"
-#include "core/Importacion.h"
 #include "core/Mensajes.h"
-#include "core/PasosImportacion.h"
 #include "core/Recorrido.h"
+#include "core/copias/CopiasSeguridad.h"
+#include "core/importacion/CambiosCodigos.h"
+#include "core/importacion/Comprobaciones.h"
+#include "core/importacion/Importacion.h"
+#include "core/importacion/PasosImportacion.h"
 #include "platform/Paths.h"
 
 namespace trasvelo::core {

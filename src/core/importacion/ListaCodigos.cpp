@@ -1,4 +1,4 @@
-#include "core/ListaCodigos.h"
+#include "core/importacion/ListaCodigos.h"
 
 #include "platform/Text1252.h"
 
