@@ -1,5 +1,6 @@
 #include "platform/Table.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -148,8 +149,6 @@ struct Table::Impl {
   long deleted = 0;
   std::string blank;  // a record of unset fields
   std::vector<FieldInfo> infos;
-  std::vector<char> firstOfName;  // per field of the layout
-  mutable size_t nextField = 0;   // where FieldOf looks first
 
   long current = -1;  // the current record's index; -1 when there is none
   bool eof = true;
@@ -187,78 +186,17 @@ struct Table::Impl {
     Fail(Capitalised(Who()) + " no está abierta");
   }
 
-  // Equal bytes, for the short names of fields: a few wide loads instead of
-  // a call.
-  static bool SameBytes(const char* a, const char* b, size_t n) {
-    const auto load8 = [](const char* p) {
-      uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    };
-    const auto load4 = [](const char* p) {
-      uint32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    };
-    if (n >= 8) {
-      for (size_t i = 0; i + 8 < n; i += 8) {
-        if (load8(a + i) != load8(b + i))
-          return false;
-      }
-      return load8(a + n - 8) == load8(b + n - 8);
-    }
-    if (n >= 4)
-      return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
-    for (size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i])
-        return false;
-    }
-    return true;
-  }
-
-  static bool SameName(std::string_view name, std::string_view field) {
-    if (name.size() != field.size())
-      return false;
-    if (SameBytes(name.data(), field.data(), name.size()))
-      return true;  // the usual case: named as the table spells it
-    for (size_t i = 0; i < name.size(); ++i) {
-      const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-      if (upper(name[i]) != upper(field[i]))
-        return false;
-    }
-    return true;
-  }
-
-  // Which fields are the first of their name, ignoring case: only those are
-  // ever found.
-  void MarkFirstOfName() {
-    firstOfName.assign(layout.fields.size(), 1);
-    for (size_t i = 0; i < layout.fields.size(); ++i) {
-      for (size_t j = 0; j < i && firstOfName[i]; ++j) {
-        if (SameName(layout.fields[j].name, layout.fields[i].name))
-          firstOfName[i] = 0;
-      }
-    }
-    nextField = 0;
-  }
-
+  // The first field of that name, ASCII case ignored. A table has a few
+  // dozen fields at most; code that reads a field in every record resolves
+  // it once (FieldIndex) and reads it by position.
   const dbf::Field& FieldOf(std::string_view field) const {
     RequireOpen();
-    // A table has a few dozen fields at most: a walk that compares in place
-    // is cheaper than building the upper-case key for a hash lookup, and
-    // it runs for every field read or set. The steps mostly name the fields
-    // in the order of the table, so the walk starts after the last one found
-    // and goes round. The first of a name wins: a later field of the same
-    // name is passed over, and the walk reaches the first one all the same.
-    const std::vector<dbf::Field>& fields = layout.fields;
-    const size_t n = fields.size();
-    size_t i = nextField < n ? nextField : 0;
-    for (size_t k = 0; k < n; ++k) {
-      if (firstOfName[i] && SameName(fields[i].name, field)) {
-        nextField = i + 1;
-        return fields[i];
-      }
-      i = i + 1 < n ? i + 1 : 0;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    for (const dbf::Field& f : layout.fields) {
+      if (f.name.size() == field.size() &&
+          std::equal(field.begin(), field.end(), f.name.begin(),
+                     [&](char a, char b) { return upper(a) == upper(b); }))
+        return f;
     }
     NoSuchField(field);
   }
@@ -521,7 +459,6 @@ void Table::Open(OpenMode mode) {
       ++t.deleted;
   }
   t.blank = dbf::BlankRecord(t.layout);
-  t.MarkFirstOfName();
   t.infos.clear();
   for (size_t i = 0; i < t.layout.fields.size(); ++i) {
     const dbf::Field& f = t.layout.fields[i];
@@ -666,27 +603,11 @@ bool Table::Locate(std::string_view fields, const std::vector<std::string>& valu
 }
 
 std::string Table::AsString(std::string_view field) const {
-  const dbf::Field& f = impl_->FieldOf(field);
-  return dbf::ReadText(impl_->layout, f, Impl::Raw(impl_->CurrentRecord(), f));
+  return AsStringAt(FieldIndex(field));
 }
 
 int32_t Table::AsInteger(std::string_view field) const {
-  const Impl& t = *impl_;
-  const dbf::Field& f = t.FieldOf(field);
-  std::string_view raw = Impl::Raw(t.CurrentRecord(), f);
-  try {
-    if (!dbf::IsNumeric(t.layout, f))
-      return StrToInt(dbf::ReadText(t.layout, f, raw));
-    if (dbf::IsBlank(t.layout, f, raw))
-      return 0;
-    std::optional<int64_t> whole = dbf::ReadWhole(t.layout, f, raw);
-    if (!whole || *whole < INT32_MIN || *whole > INT32_MAX) {
-      throw ConversionError(NotAnIntegerMessage(dbf::ReadText(t.layout, f, raw)));
-    }
-    return static_cast<int32_t>(*whole);
-  } catch (const ConversionError& e) {
-    throw ConversionError(t.Where(e.what(), field), t.Place(field, t.current + 1));
-  }
+  return AsIntegerAt(FieldIndex(field));
 }
 
 double Table::AsFloat(std::string_view field) const {
@@ -745,6 +666,25 @@ size_t Table::FieldIndex(std::string_view field) const {
 std::string Table::AsStringAt(size_t field) const {
   const dbf::Field& f = impl_->FieldAt(field);
   return dbf::ReadText(impl_->layout, f, Impl::Raw(impl_->CurrentRecord(), f));
+}
+
+int32_t Table::AsIntegerAt(size_t field) const {
+  const Impl& t = *impl_;
+  const dbf::Field& f = t.FieldAt(field);
+  std::string_view raw = Impl::Raw(t.CurrentRecord(), f);
+  try {
+    if (!dbf::IsNumeric(t.layout, f))
+      return StrToInt(dbf::ReadText(t.layout, f, raw));
+    if (dbf::IsBlank(t.layout, f, raw))
+      return 0;
+    std::optional<int64_t> whole = dbf::ReadWhole(t.layout, f, raw);
+    if (!whole || *whole < INT32_MIN || *whole > INT32_MAX) {
+      throw ConversionError(NotAnIntegerMessage(dbf::ReadText(t.layout, f, raw)));
+    }
+    return static_cast<int32_t>(*whole);
+  } catch (const ConversionError& e) {
+    throw ConversionError(t.Where(e.what(), f.name), t.Place(f.name, t.current + 1));
+  }
 }
 
 bool Table::SetStringAt(size_t field, std::string_view value) {

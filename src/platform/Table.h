@@ -130,6 +130,7 @@ class Table {
   // not checked beyond the table's fields. SetStringAt says whether the text
   // was cut to the field's width.
   std::string AsStringAt(size_t field) const;
+  int32_t AsIntegerAt(size_t field) const;
   bool SetStringAt(size_t field, std::string_view value);
   void SetFloatAt(size_t field, double value);
   void SetBooleanAt(size_t field, bool value);
