@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/Descriptor_posix.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/RegularFile.h"
 
 namespace trasvelo::platform {
 namespace fs = std::filesystem;
@@ -113,32 +112,11 @@ std::string ReadWholeFile(const fs::path& file) {
     throw FileError("No se pudo leer " + file.string() + " (" + opened.Reason() + ")",
                     ErrorPlace{file.string(), {}, -1, {}});
   }
-  const int fd = opened.fd;
-  // Read in place into room for the size the file has now, and one byte
-  // more to meet its end; a file that grows meanwhile, or does not say its
-  // size, gets more room as it comes.
-  struct stat st {};
-  const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  std::string out(size + 1, '\0');
-  size_t done = 0;
-  for (;;) {
-    if (done == out.size())
-      out.resize(out.size() + std::max<size_t>(out.size() / 2, 65536));
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0) {
-      const int err = errno;
-      if (err == EINTR)
-        continue;
-      ::close(fd);
-      throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(err) + ")",
-                      ErrorPlace{file.string(), {}, -1, {}});
-    }
-    if (n == 0)
-      break;
-    done += static_cast<size_t>(n);
+  std::string out;
+  if (!ReadAll(opened.fd.Get(), out)) {
+    throw FileError("No se pudo leer " + file.string() + " (" + SystemMessage(errno) + ")",
+                    ErrorPlace{file.string(), {}, -1, {}});
   }
-  out.resize(done);
-  ::close(fd);
   return out;
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Descriptor_posix.h"
 #include "platform/FileLock.h"
-#include "platform/RegularFile.h"
 
 namespace trasvelo::platform {
 
@@ -46,11 +46,10 @@ FileStatus LockedFile::Open(const std::filesystem::path& file, FileUse use, bool
     return FileStatus{FileStatus::NotRegular, opened.notRegular};
   if (!opened.Ok())
     return Failure(opened.error);
-  const int fd = opened.fd;
+  const int fd = opened.fd.Get();
   struct flock fl = WholeFile(use == FileUse::Exclusive ? F_WRLCK : F_RDLCK);
   if (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     const int err = errno;
-    ::close(fd);
     if (err == EAGAIN || err == EACCES)
       return FileStatus{FileStatus::InUse, std::strerror(err)};
     return Failure(err);
@@ -60,10 +59,9 @@ FileStatus LockedFile::Open(const std::filesystem::path& file, FileUse use, bool
   // open file, so they go together when it is closed.
   if (::flock(fd, (use == FileUse::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 &&
       errno == EWOULDBLOCK) {
-    ::close(fd);
     return FileStatus{FileStatus::InUse, std::strerror(EWOULDBLOCK)};
   }
-  handle_ = fd;
+  handle_ = opened.fd.Release();
   writable_ = writable;
   return {};
 }
@@ -73,26 +71,8 @@ bool LockedFile::IsOpen() const {
 }
 
 FileStatus LockedFile::ReadAll(std::string& out) const {
-  const int fd = Fd(handle_);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
+  if (!platform::ReadAll(Fd(handle_), out))
     return Failure(errno);
-  if (!S_ISREG(st.st_mode))
-    return Failure(EISDIR);
-  out.assign(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return Failure(errno);
-    }
-    if (n == 0)
-      break;  // shrunk meanwhile
-    done += static_cast<size_t>(n);
-  }
-  out.resize(done);
   return {};
 }
 
@@ -126,16 +106,16 @@ void LockedFile::Close() {
 void LockedFile::BeforeReplace() {}
 
 bool InUseByAnother(const std::filesystem::path& file) {
-  const int fd = OpenRegularFile(file, O_RDONLY | O_NOFOLLOW).fd;
-  if (fd < 0)
+  const OpenedFile opened = OpenRegularFile(file, O_RDONLY | O_NOFOLLOW);
+  if (!opened.Ok())
     return false;
+  const int fd = opened.fd.Get();
   struct flock fl = WholeFile(F_WRLCK);
   bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
   // flock() has no question of its own: take an exclusive one and let go.
   if (!held && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
     held = errno == EWOULDBLOCK;
-  ::close(fd);  // lets go of the flock() lock too
-  return held;
+  return held;  // closing lets go of the flock() lock too
 }
 
 }  // namespace trasvelo::platform

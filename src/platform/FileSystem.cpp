@@ -1,10 +1,20 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
-
 #include <utility>
 
 namespace trasvelo::platform {
+
+std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error) {
+  error.clear();
+  std::vector<Entry> entries = ReadFolderEntries(folder, error);
+  if (error)
+    entries.clear();
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
 
 FolderLock FolderLock::TryTake(const fs::path& file) {
   return Open(file, /*wait=*/false);

@@ -91,6 +91,9 @@ Entry Inspect(const fs::path& path);
 // The entries of `folder`, sorted by name. `error` is set when the folder
 // cannot be read (an empty list then).
 std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error);
+// Each system's part of ListFolder: the entries in the order the system
+// gives them, `error` set when the folder cannot be read to its end.
+std::vector<Entry> ReadFolderEntries(const fs::path& folder, std::error_code& error);
 
 // Copies the regular file `from` into the new file `to`, which must not
 // exist and takes the permission bits of `from`; syncs it to the disk. A

@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/Descriptor_posix.h"
 #include "platform/Error.h"
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
@@ -99,8 +99,7 @@ Entry Inspect(const fs::path& path) {
   return FromStat(path.filename().string(), path, st);
 }
 
-std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error) {
-  error.clear();
+std::vector<Entry> ReadFolderEntries(const fs::path& folder, std::error_code& error) {
   std::vector<Entry> entries;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
@@ -124,18 +123,14 @@ std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error) {
     entries.push_back(FromStat(name, folder / name, st));
   }
   ::closedir(dir);
-  if (error)
-    entries.clear();
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return entries;
 }
 
 std::optional<std::string> CopyFileSynced(const fs::path& from, const fs::path& to,
                                           bool followLinks) {
-  const int in =
-      ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
-  if (in < 0) {
+  Descriptor in(
+      ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+  if (!in.IsOpen()) {
     const int err = errno;
     const Entry entry = Inspect(from);
     if (!entry.notRegular.empty() && entry.notRegular != "no existe")
@@ -143,28 +138,25 @@ std::optional<std::string> CopyFileSynced(const fs::path& from, const fs::path& 
     return "no se puede leer " + from.string() + ": " + Cause(err);
   }
   struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = errno;
-    ::close(in);
     if (!S_ISREG(st.st_mode) && st.st_mode != 0)
       return from.string() + " " + KindOf(from, st.st_mode);
     return "no se puede leer " + from.string() + ": " + Cause(err);
   }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) {
+  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out.IsOpen()) {
     const int err = errno;
-    ::close(in);
     return "no se puede crear " + to.string() + ": " + Cause(err);
   }
   auto fail = [&](const std::string& what, int err) -> std::optional<std::string> {
-    ::close(in);
-    ::close(out);
+    out.Reset();
     ::unlink(to.c_str());
     return what + ": " + Cause(err);
   };
   char block[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(in, block, sizeof block);
+    const ssize_t n = ::read(in.Get(), block, sizeof block);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -172,16 +164,16 @@ std::optional<std::string> CopyFileSynced(const fs::path& from, const fs::path& 
     }
     if (n == 0)
       break;
-    if (!WriteAll(out, std::string_view(block, static_cast<size_t>(n))))
+    if (!WriteAll(out.Get(), std::string_view(block, static_cast<size_t>(n))))
       return fail("no se puede escribir " + to.string(), errno);
   }
   // The copy's mode is the original's, not the umask's.
-  if (::fchmod(out, st.st_mode & 07777) != 0)
+  if (::fchmod(out.Get(), st.st_mode & 07777) != 0)
     return fail("no se pueden poner los permisos de " + to.string(), errno);
-  if (::fsync(out) != 0)
+  if (::fsync(out.Get()) != 0)
     return fail("no se puede escribir " + to.string(), errno);
-  ::close(in);
-  if (::close(out) != 0) {
+  in.Reset();
+  if (!out.Close()) {
     const int err = errno;
     ::unlink(to.c_str());
     return "no se puede escribir " + to.string() + ": " + Cause(err);
@@ -190,13 +182,12 @@ std::optional<std::string> CopyFileSynced(const fs::path& from, const fs::path& 
 }
 
 std::optional<std::string> SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
+  const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.IsOpen())
     return Cause(errno);
-  const bool ok = ::fsync(fd) == 0;
-  const int err = errno;
-  ::close(fd);
-  return ok ? std::nullopt : std::optional<std::string>(Cause(err));
+  if (::fsync(fd.Get()) != 0)
+    return Cause(errno);
+  return std::nullopt;
 }
 
 std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <utility>
 
 #include "platform/Error.h"
@@ -96,8 +95,7 @@ Entry Inspect(const fs::path& path) {
   return FromStatus(PathText(path.filename()), status, ec ? 0 : size);
 }
 
-std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error) {
-  error.clear();
+std::vector<Entry> ReadFolderEntries(const fs::path& folder, std::error_code& error) {
   std::vector<Entry> entries;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code ec;
@@ -107,10 +105,6 @@ std::vector<Entry> ListFolder(const fs::path& folder, std::error_code& error) {
     const uintmax_t size = status.type() == fs::file_type::regular ? it->file_size(ec) : 0;
     entries.push_back(FromStatus(PathText(it->path().filename()), status, ec ? 0 : size));
   }
-  if (error)
-    entries.clear();
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return entries;
 }
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 // The files the program reads and replaces (documents, tables, settings) are
 // regular files. A FIFO would make a read wait forever, a device such as
@@ -16,24 +15,6 @@ namespace trasvelo::platform {
 // existe", "es una carpeta", "es una tubería (FIFO)", "es un dispositivo",
 // "es un socket", or why it cannot be known.
 std::optional<std::string> NotARegularFile(const std::filesystem::path& path);
-
-// A descriptor of a regular file. Opening never waits on a FIFO or a device
-// (it is made non-blocking until the kind is known), and anything but a
-// regular file is closed again.
-struct OpenedFile {
-  int fd = -1;             // open, blocking, close-on-exec; -1 on failure
-  int error = 0;           // errno of a failed open
-  std::string notRegular;  // set when the name is no regular file: what it is
-  bool Ok() const { return fd >= 0; }
-  // Why it failed, for a message: the kind or the system's words.
-  std::string Reason() const;
-};
-// `flags` as for open(2), without O_CREAT.
-OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags);
-
-// Writes all of `bytes` to the descriptor `fd`, however many calls it takes;
-// false, errno telling why, when a write fails.
-bool WriteAll(int fd, std::string_view bytes);
 
 // Nothing when `file` could be replaced now: a regular file (links
 // followed) that this user can open for writing and that no other program

@@ -1,11 +1,14 @@
 #include "platform/RegularFile.h"
 
+#include "platform/Descriptor_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace trasvelo::platform {
 namespace {
@@ -49,8 +52,8 @@ std::string OpenedFile::Reason() const {
 
 OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
   OpenedFile opened;
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  Descriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.IsOpen()) {
     opened.error = errno;
     // A folder refuses to open for writing, a FIFO without a reader to open
     // for writing alone: say what they are rather than the system's words.
@@ -60,24 +63,22 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path, int flags) {
     return opened;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.Get(), &st) != 0) {
     opened.error = errno;
-    ::close(fd);
     return opened;
   }
   if (!S_ISREG(st.st_mode)) {
     opened.notRegular = KindOf(st.st_mode);
     opened.error = EINVAL;
-    ::close(fd);
     return opened;
   }
   // Reads of a regular file never wait anyway; writes should.
   if ((flags & O_NONBLOCK) == 0) {
-    const int status = ::fcntl(fd, F_GETFL);
+    const int status = ::fcntl(fd.Get(), F_GETFL);
     if (status >= 0)
-      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+      ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK);
   }
-  opened.fd = fd;
+  opened.fd = std::move(fd);
   return opened;
 }
 
@@ -88,28 +89,12 @@ std::optional<std::string> NotWritableFolder(const std::filesystem::path& folder
   if (!S_ISDIR(st.st_mode))
     return std::string("no es una carpeta");
   std::string probe = (folder / (std::string(kProbePrefix) + "XXXXXX")).string();
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0)
+  Descriptor fd(::mkstemp(probe.data()));
+  if (!fd.IsOpen())
     return std::string("no admite archivos nuevos (") + std::strerror(errno) + ")";
-  ::close(fd);
+  fd.Close();
   ::unlink(probe.c_str());
   return std::nullopt;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace trasvelo::platform
