@@ -200,6 +200,9 @@ TEST_F(Hospedaje, StartUpsWithoutARun) {
 TEST_F(Hospedaje, ImportOfTheSampleReportsOne) {
   TempDir datos;
   fs::copy_file(SourceDir() / "data/muestra/centro.xml", datos / "centro.xml");
+  // The import starts from no tables: tables another test left in C:\VTEMP
+  // would have codes that change meaning, and the run would ask about them.
+  fs::remove_all(platform::WorkingDirectory());
   fs::create_directories(platform::WorkingDirectory());
   Anfitrion anfitrion;
   Programa programa(Exe(), {L"EXPORTAR", anfitrion.Hexadecimal(false)});
