@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/Win32.h"
 
 namespace trasvelo::platform {
@@ -104,14 +105,26 @@ void AtomicFileWriter::Replace() {
 }
 
 std::string ReadWholeFile(const fs::path& file) {
-  Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  auto fail = [&](DWORD error) {
-    throw FileError("No se pudo leer " + PathText(file) + " (" + SystemMessage(error) + ")",
+  const auto refuse = [&](const std::string& why) {
+    throw FileError("No se pudo leer " + PathText(file) + " (" + why + ")",
                     ErrorPlace{PathText(file), {}, -1, {}});
   };
-  if (!h.valid())
-    fail(GetLastError());
+  const auto fail = [&](DWORD error) { refuse(SystemMessage(error)); };
+  if (win32::IsDeviceName(file))
+    refuse("es un dispositivo");
+  Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) {
+    const DWORD error = GetLastError();
+    // A folder refuses to open as a file with "access denied": say what it is.
+    if (const auto what = NotARegularFile(file); what && error == ERROR_ACCESS_DENIED)
+      refuse(*what);
+    fail(error);
+  }
+  // A device such as CON would make the read wait for the keyboard, a pipe
+  // for a writer: neither is read.
+  if (const DWORD type = GetFileType(h.get()); type != FILE_TYPE_DISK)
+    refuse(type == FILE_TYPE_PIPE ? "es una tubería" : "es un dispositivo");
   LARGE_INTEGER size{};
   const size_t expected =
       GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0;

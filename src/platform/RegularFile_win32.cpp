@@ -6,6 +6,8 @@
 namespace trasvelo::platform {
 
 std::optional<std::string> NotARegularFile(const std::filesystem::path& path) {
+  if (win32::IsDeviceName(path))
+    return std::string("es un dispositivo");
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   switch (status.type()) {

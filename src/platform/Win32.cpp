@@ -42,6 +42,21 @@ std::string SystemMessage(DWORD error) {
   return Utf8(message);
 }
 
+bool IsDeviceName(const std::filesystem::path& path) {
+  std::wstring name = path.filename().wstring();
+  name = name.substr(0, name.find(L'.'));
+  while (!name.empty() && name.back() == L' ')
+    name.pop_back();
+  for (wchar_t& c : name)
+    c = c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c;
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (name == device)
+      return true;
+  }
+  return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+         name[3] >= L'0' && name[3] <= L'9';
+}
+
 std::wstring UniqueSuffix() {
   static constexpr wchar_t kCharacters[] =
       L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";

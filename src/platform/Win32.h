@@ -3,6 +3,7 @@
 // What the Windows sources of this layer share; never included elsewhere.
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ std::string SystemMessage(DWORD error);
 // XXXXXX: the temporary names that the cleaning of the working directory
 // knows end so. A name already taken is tried again with another.
 std::wstring UniqueSuffix();
+
+// Whether the last part of `path` is one of the names that Windows gives to
+// a device in every folder (CON, NUL, COM1, LPT1...), with any extension:
+// opening one opens the device, whose reading may wait for ever.
+bool IsDeviceName(const std::filesystem::path& path);
 
 // A handle closed when it goes.
 class Handle {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "support/Child.h"
+#include "support/Sistema.h"
 #include "support/TempDir.h"
 
 namespace trasvelo::platform {
@@ -110,35 +112,37 @@ TEST(AtomicFile, ReadingAFolderOrAMissingFileFails) {
 // A FIFO would make the read wait for a writer forever, a device such as
 // /dev/zero never ends: both are refused at once, saying what they are.
 TEST(AtomicFile, OnlyRegularFilesAreRead) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows no tiene tuberías (FIFO) ni dispositivos con nombre como /dev/zero";
-#else
   test::TempDir tmp;
-  ASSERT_EQ(::mkfifo((tmp / "fifo.xml").c_str(), 0644), 0);
-  std::filesystem::create_symlink("/dev/zero", tmp / "cero.xml");
-  std::filesystem::create_symlink(tmp / "fifo.xml", tmp / "enlace.xml");
+  const auto fifo = tmp / "fifo.xml";
+  ASSERT_TRUE(test::SinArchivosEspeciales() || test::CrearFifo(fifo));
+  if (!test::SinArchivosEspeciales())
+    std::filesystem::create_symlink(fifo, tmp / "enlace.xml");
   const struct {
-    const char* nombre;
+    std::filesystem::path archivo;
     const char* dice;
+    bool fifo;
   } casos[] = {
-      {"fifo.xml", "FIFO"},
-      {"cero.xml", "dispositivo"},
-      {"enlace.xml", "FIFO"},
-      {".", "carpeta"},
+      {fifo, "FIFO", true},
+      {test::Dispositivo(tmp.path()), "dispositivo", false},
+      {tmp / "enlace.xml", "FIFO", true},
+      {tmp / ".", "carpeta", false},
   };
   for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nombre);
-    const auto archivo = tmp / caso.nombre;
+    if (caso.fifo && test::SinArchivosEspeciales()) {
+      std::printf("[  SALTADO ] %s: %s\n", caso.archivo.filename().string().c_str(),
+                  test::SinArchivosEspeciales());
+      continue;
+    }
+    SCOPED_TRACE(caso.archivo.string());
     try {
-      ReadWholeFile(archivo);
+      ReadWholeFile(caso.archivo);
       ADD_FAILURE() << "read";
     } catch (const FileError& e) {
       const std::string texto = e.what();
-      EXPECT_NE(texto.find(archivo.string()), std::string::npos) << texto;
+      EXPECT_NE(texto.find(caso.archivo.string()), std::string::npos) << texto;
       EXPECT_NE(texto.find(caso.dice), std::string::npos) << texto;
     }
   }
-#endif
 }
 
 }  // namespace
