@@ -1,5 +1,6 @@
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Catalogo.h"
@@ -34,9 +35,34 @@ std::string ClaveNombre(const std::string& nombre) {
   return AllTrim(platform::UpperAscii(Left(nombre, 80)));
 }
 
-}  // namespace
+// What the step looks up, each table read once in table order: the code of
+// the first subject of each name, and the groups of each course key, as
+// walks from the first record would find them.
+struct Busquedas {
+  std::unordered_map<std::string, std::string> codPorNombre;
+  std::unordered_map<std::string, std::vector<Grupo>> gruposPorCurso;
+};
 
-void TransformarAsignaciones(EstadoPrograma& estado) {
+Busquedas Leer(platform::Table& asignomt, platform::Table& grupost) {
+  Busquedas b;
+  const size_t nombre = asignomt.FieldIndex("NOMBRE"), cod = asignomt.FieldIndex("COD");
+  for (asignomt.First(); !asignomt.Eof(); asignomt.Next())
+    b.codPorNombre.try_emplace(ClaveNombre(asignomt.AsStringAt(nombre)), asignomt.AsStringAt(cod));
+  const size_t claveCurso = grupost.FieldIndex("CLAVECURSO"), abrev = grupost.FieldIndex("ABREV"),
+               nivel = grupost.FieldIndex("NIVEL"), curso = grupost.FieldIndex("CURSO"),
+               grupo = grupost.FieldIndex("GRUPO");
+  for (grupost.First(); !grupost.Eof(); grupost.Next()) {
+    b.gruposPorCurso[grupost.AsStringAt(claveCurso)].push_back(
+        Grupo{grupost.AsStringAt(abrev), grupost.AsStringAt(nivel), grupost.AsStringAt(curso),
+              grupost.AsStringAt(grupo)});
+  }
+  return b;
+}
+
+// The subject of code `codigo` (document key `claveMateria`, course
+// `claveCurso`) assigned to one group of its course.
+void EscribirAsignacion(EscritorTabla& asigt, Origen origen, const std::string& codigo,
+                        const Grupo& grupo, const std::string& claveCurso) {
   using catalogo::kAsigt;
   static constexpr auto kCasig = catalogo::Resolver(kAsigt, "CASIG");
   static constexpr auto kCgrup = catalogo::Resolver(kAsigt, "CGRUP");
@@ -50,7 +76,28 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
   static constexpr auto kClave = catalogo::Resolver(kAsigt, "CLAVE");
   static constexpr auto kClaveCurso = catalogo::Resolver(kAsigt, "CLAVECURSO");
   static constexpr auto kCtarea = catalogo::Resolver(kAsigt, "CTAREA");
+  static const std::string sesiones(kHorasSemanales, '1');
 
+  const std::string claveMateria = origen.clave;
+  asigt.Nueva(std::move(origen));
+  asigt.Texto(kCasig, codigo);
+  asigt.Texto(kCgrup, grupo.abrev);
+  asigt.Texto(kCaula, "");
+  asigt.Texto(kTurno, "");
+  asigt.Texto(kNivel, grupo.nivel);
+  asigt.Texto(kCurso, grupo.curso);
+  asigt.Texto(kGrupo, grupo.grupo);
+  asigt.Numero(kHoras, kHorasSemanales);
+  asigt.Texto(kSesiones, sesiones);
+  asigt.Texto(kClave, claveMateria);
+  asigt.Texto(kClaveCurso, claveCurso);
+  asigt.Texto(kCtarea, "1");
+  asigt.Guardar();
+}
+
+}  // namespace
+
+void TransformarAsignaciones(EstadoPrograma& estado) {
   const auto& dir = estado.directorios.trabajo;
   platform::DropTable(dir, catalogo::kAsigt.nombre);
   platform::CreateTable(dir, catalogo::kAsigt.Archivo(), catalogo::kAsigt.Definicion());
@@ -61,22 +108,8 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
   platform::Table grupost(dir, std::string(catalogo::kGrupost.nombre));
   grupost.Open(platform::OpenMode::Exclusive);
   asignomt.Open(platform::OpenMode::Exclusive);
+  const Busquedas b = Leer(asignomt, grupost);
 
-  // Both tables are read once, in table order: the first subject of each
-  // name, and the groups of each course key, as walks from the first record
-  // would find them.
-  std::unordered_map<std::string, std::string> codPorNombre;
-  for (asignomt.First(); !asignomt.Eof(); asignomt.Next()) {
-    codPorNombre.try_emplace(ClaveNombre(asignomt.AsString("NOMBRE")), asignomt.AsString("COD"));
-  }
-  std::unordered_map<std::string, std::vector<Grupo>> gruposPorCurso;
-  for (grupost.First(); !grupost.Eof(); grupost.Next()) {
-    gruposPorCurso[grupost.AsString("CLAVECURSO")].push_back(
-        Grupo{grupost.AsString("ABREV"), grupost.AsString("NIVEL"), grupost.AsString("CURSO"),
-              grupost.AsString("GRUPO")});
-  }
-
-  const std::string sesiones(kHorasSemanales, '1');
   int posicion = 0;
   // Records skipped here were skipped, and noted, by the subjects step.
   for (const Registro& registro : pasos::Registros(estado, "MATERIAS")) {
@@ -90,8 +123,8 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
     if (nombre.empty()) {
       continue;  // the subjects step gave it no code
     }
-    const auto materia = codPorNombre.find(ClaveNombre(nombre));
-    if (materia == codPorNombre.end() || materia->second.empty()) {
+    const auto materia = b.codPorNombre.find(ClaveNombre(nombre));
+    if (materia == b.codPorNombre.end() || materia->second.empty()) {
       informe.Anotar("MATERIAS", posicion, pasos::Utf8(claveMateria),
                      "no se asigna a ningún grupo: el nombre '" + pasos::Utf8(nombre) +
                          "' no da ninguna materia con código en ASIGNOMT",
@@ -100,8 +133,8 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
                       "grupo"});
       continue;
     }
-    const auto grupos = gruposPorCurso.find(claveCurso);
-    if (grupos == gruposPorCurso.end()) {
+    const auto grupos = b.gruposPorCurso.find(claveCurso);
+    if (grupos == b.gruposPorCurso.end()) {
       informe.Anotar("MATERIAS", posicion, pasos::Utf8(claveMateria),
                      "no se asigna a ningún grupo: ningún grupo de GRUPOST es del curso '" +
                          pasos::Utf8(claveCurso) + "'",
@@ -109,23 +142,10 @@ void TransformarAsignaciones(EstadoPrograma& estado) {
                       "materias de MATERIAS de cursos sin grupos en GRUPOST: no se asignan"});
       continue;
     }
-    for (const Grupo& grupo : grupos->second) {
-      // A cut key is noted once, for the subject's first group.
-      asigt.Nueva({"MATERIAS", posicion, claveMateria});
-      asigt.Texto(kCasig, materia->second);
-      asigt.Texto(kCgrup, grupo.abrev);
-      asigt.Texto(kCaula, "");
-      asigt.Texto(kTurno, "");
-      asigt.Texto(kNivel, grupo.nivel);
-      asigt.Texto(kCurso, grupo.curso);
-      asigt.Texto(kGrupo, grupo.grupo);
-      asigt.Numero(kHoras, kHorasSemanales);
-      asigt.Texto(kSesiones, sesiones);
-      asigt.Texto(kClave, claveMateria);
-      asigt.Texto(kClaveCurso, claveCurso);
-      asigt.Texto(kCtarea, "1");
-      asigt.Guardar();
-    }
+    // A cut key is noted once, for the subject's first group.
+    for (const Grupo& grupo : grupos->second)
+      EscribirAsignacion(asigt, {"MATERIAS", posicion, claveMateria}, materia->second, grupo,
+                         claveCurso);
   }
 
   asigt.Cerrar();
