@@ -1,6 +1,7 @@
 // The export: the timetable that the host program solved (SOLUC), with the
 // working tables of the import, back into an exchange document.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -76,13 +77,14 @@ class Campo {
 
  private:
   size_t Posicion(const Table& tabla) {
-    if (!posicion_)
+    if (posicion_ == kSinBuscar)
       posicion_ = tabla.FieldIndex(nombre_);
-    return *posicion_;
+    return posicion_;
   }
 
+  static constexpr size_t kSinBuscar = SIZE_MAX;
   std::string_view nombre_;
-  std::optional<size_t> posicion_;
+  size_t posicion_ = kSinBuscar;
 };
 
 // A text field of the current record as the document can hold it. XML 1.0
