@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Catalogo.h"
 #include "core/Mensajes.h"
 #include "core/copias/CopiasSeguridad.h"
 #include "platform/Paths.h"
+#include "platform/Table.h"
+#include "platform/Text1252.h"
 #include "support/TableDump.h"
 #include "support/TempDir.h"
 #include "ui/win32/Comun.h"
@@ -86,6 +89,52 @@ class Hospedaje : public ::testing::Test {
     PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     Esperar([&] { return !IsWindow(caja); }, 5s);
     return texto;
+  }
+
+  // What followed the chooser: a box of the program's, or its message at
+  // the end of a run with notices.
+  struct TrasElegir {
+    HWND caja = nullptr;
+    HWND mensaje = nullptr;
+  };
+
+  // Chooses both frames of the sample in the chooser `plantillas`, and in a
+  // fresh one as long as the choice does not hold: a window activated again
+  // refills its list, so the choice is made again until it holds when the
+  // button is pressed. What came after it, or nothing.
+  static TrasElegir ElegirAmbosMarcos(const Programa& programa, HWND plantillas) {
+    const std::wstring titulo = W("Planillas, Marcos o Jornadas Horarias");
+    for (int intento = 0; intento < 3; ++intento) {
+      if (intento > 0) {
+        if (!Esperar([&] { return !IsWindow(plantillas); }, 10s))
+          return {};
+        plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, titulo.c_str());
+        if (!plantillas)
+          return {};
+      }
+      HWND marcos = GetDlgItem(plantillas, ID_LISTBOX2);
+      if (!Esperar([&] { return SendMessageW(marcos, LB_GETCOUNT, 0, 0) == 2; }))
+        return {};
+      Sleep(300);
+      SendMessageW(marcos, LB_SETSEL, TRUE, 0);
+      SendMessageW(marcos, LB_SETSEL, TRUE, 1);
+      PostMessageW(plantillas, WM_COMMAND, MAKEWPARAM(ID_LISTBOX2, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(marcos));
+      Pulsar(plantillas, ID_BITBTNCONTINUAR);
+      TrasElegir tras;
+      if (!Esperar(
+              [&] {
+                tras.caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
+                tras.mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
+                return tras.caja || tras.mensaje;
+              },
+              120s))
+        return {};
+      if (tras.mensaje || TextoCaja(tras.caja) != W(core::mensajes::kNingunMarco))
+        return tras;
+      PostMessageW(tras.caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    return {};
   }
 
   static TempDir* carpeta_;
@@ -232,54 +281,29 @@ TEST_F(Hospedaje, ImportOfTheSampleReportsOne) {
   Pulsar(plantillas, ID_BITBTNCONTINUAR);
   EXPECT_EQ(Aceptar(programa), W(core::mensajes::kNingunMarco));
 
-  // A fresh chooser: both frames, the second one pointed at last. A window
-  // activated again refills its list, so the choice is made again until it
-  // holds when the button is pressed.
-  bool elegido = false;
-  for (int intento = 0; intento < 3 && !elegido; ++intento) {
-    ASSERT_TRUE(Esperar([&] { return !IsWindow(plantillas); }, 10s));
-    plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, tituloPlantillas.c_str());
-    ASSERT_NE(plantillas, nullptr) << "no fresh chooser";
-    marcos = GetDlgItem(plantillas, ID_LISTBOX2);
-    ASSERT_TRUE(Esperar([&] { return SendMessageW(marcos, LB_GETCOUNT, 0, 0) == 2; }));
-    Sleep(300);
-    SendMessageW(marcos, LB_SETSEL, TRUE, 0);
-    SendMessageW(marcos, LB_SETSEL, TRUE, 1);
-    PostMessageW(plantillas, WM_COMMAND, MAKEWPARAM(ID_LISTBOX2, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(marcos));
-    Pulsar(plantillas, ID_BITBTNCONTINUAR);
-    HWND caja = nullptr;
-    HWND mensaje = nullptr;
-    ASSERT_TRUE(Esperar(
-        [&] {
-          caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
-          mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
-          return caja || mensaje;
-        },
-        120s))
-        << "no message after the choice";
-    if (mensaje) {
-      // The end with notices: the report on demand, in a window of its own
-      // owned by the host, one line per group.
-      const std::wstring texto = Texto(GetDlgItem(mensaje, ID_INFORME_MENSAJE));
-      EXPECT_EQ(texto.rfind(W(core::mensajes::kProcesoFinalizado), 0), 0u)
-          << ui::win32::Utf8(texto);
-      Pulsar(mensaje, ID_INFORME_VER);
-      HWND informe = EsperarVentana(programa.Id(), CLASE_INFORME, nullptr);
-      ASSERT_NE(informe, nullptr) << "the report did not open";
-      EXPECT_EQ(GetWindow(informe, GW_OWNER), anfitrion.Ventana());
-      EXPECT_EQ(Texto(informe).rfind(L"Informe del proceso", 0), 0u);
-      EXPECT_GT(SendMessageW(GetDlgItem(informe, ID_INFORME_ARBOL), TVM_GETCOUNT, 0, 0), 0);
-      Pulsar(informe, ID_INFORME_CERRAR);
-      elegido = true;
-    } else {
-      const std::wstring texto = TextoCaja(caja);
-      PostMessageW(caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      elegido = texto.rfind(W(core::mensajes::kProcesoFinalizado), 0) == 0;
-      ASSERT_TRUE(elegido || texto == W(core::mensajes::kNingunMarco)) << ui::win32::Utf8(texto);
-    }
+  // A fresh chooser: both frames.
+  ASSERT_TRUE(Esperar([&] { return !IsWindow(plantillas); }, 10s));
+  plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, tituloPlantillas.c_str());
+  ASSERT_NE(plantillas, nullptr) << "no fresh chooser";
+  const TrasElegir tras = ElegirAmbosMarcos(programa, plantillas);
+  ASSERT_TRUE(tras.caja || tras.mensaje) << "no message after the choice";
+  if (tras.mensaje) {
+    // The end with notices: the report on demand, in a window of its own
+    // owned by the host, one line per group.
+    const std::wstring texto = Texto(GetDlgItem(tras.mensaje, ID_INFORME_MENSAJE));
+    EXPECT_EQ(texto.rfind(W(core::mensajes::kProcesoFinalizado), 0), 0u) << ui::win32::Utf8(texto);
+    Pulsar(tras.mensaje, ID_INFORME_VER);
+    HWND informe = EsperarVentana(programa.Id(), CLASE_INFORME, nullptr);
+    ASSERT_NE(informe, nullptr) << "the report did not open";
+    EXPECT_EQ(GetWindow(informe, GW_OWNER), anfitrion.Ventana());
+    EXPECT_EQ(Texto(informe).rfind(L"Informe del proceso", 0), 0u);
+    EXPECT_GT(SendMessageW(GetDlgItem(informe, ID_INFORME_ARBOL), TVM_GETCOUNT, 0, 0), 0);
+    Pulsar(informe, ID_INFORME_CERRAR);
+  } else {
+    const std::wstring texto = TextoCaja(tras.caja);
+    PostMessageW(tras.caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(texto.rfind(W(core::mensajes::kProcesoFinalizado), 0), 0u) << ui::win32::Utf8(texto);
   }
-  ASSERT_TRUE(elegido);
   ASSERT_TRUE(programa.Terminado(20s)) << "the window did not close after the run";
   EXPECT_EQ(programa.CodigoSalida(), 0u);
   EXPECT_EQ(Transformado(Ini()), 1);
@@ -292,6 +316,85 @@ TEST_F(Hospedaje, ImportOfTheSampleReportsOne) {
                                SourceDir() / "tests/data/expected" / (tabla + ".txt")))
         << tabla;
   }
+}
+
+// Codes that the import would give to someone else: the question owned by
+// the host, the details listing the code. Cancelar leaves every working
+// table as it was and the window open; pressed again, Continuar imports,
+// and the host reads 1.
+TEST_F(Hospedaje, CodesThatChangeMeaningAreAskedAbout) {
+  TempDir datos;
+  fs::copy_file(SourceDir() / "data/muestra/centro.xml", datos / "centro.xml");
+  const fs::path trabajo = platform::WorkingDirectory();
+  fs::remove_all(trabajo);
+  fs::create_directories(trabajo);
+  // A timetable whose GLA is another teacher than the sample's GLA.
+  platform::CreateTable(trabajo, core::catalogo::kProft.Archivo(),
+                        core::catalogo::kProft.Definicion());
+  {
+    platform::Table proft(trabajo, core::catalogo::kProft.Archivo());
+    proft.Open(platform::OpenMode::Exclusive);
+    proft.Append();
+    proft.SetString("ABREV", "GLA");
+    proft.SetString("X_EMPLEADO", "E3");
+    proft.SetString("NOMBRE", platform::Utf8To1252("Gil Lara, Andrés"));
+    proft.Post();
+    proft.Close();
+  }
+  const auto tablas = [&] {
+    Instantanea foto = Fotografiar(trabajo);
+    foto.erase(core::kArchivoReserva);
+    return foto;
+  };
+  const Instantanea antes = tablas();
+
+  Anfitrion anfitrion;
+  Programa programa(Exe(), {L"EXPORTAR", anfitrion.Hexadecimal(false)});
+  const auto pregunta = [&] {
+    HWND dialogo = EsperarVentana(programa.Id(), L"#32770", kTituloArchivo.c_str());
+    if (!dialogo)
+      return TrasElegir{};
+    ElegirEnDialogoArchivo(dialogo, datos / "centro.xml");
+    HWND plantillas = EsperarVentana(programa.Id(), CLASE_TPLANTILLAS, nullptr, 60s);
+    return plantillas ? ElegirAmbosMarcos(programa, plantillas) : TrasElegir{};
+  };
+  TrasElegir tras = pregunta();
+  ASSERT_NE(tras.caja, nullptr) << "no question";
+  std::wstring texto = TextoCaja(tras.caja);
+  EXPECT_EQ(texto.rfind(W(core::mensajes::kCodigosCambian), 0), 0u) << ui::win32::Utf8(texto);
+  EXPECT_NE(texto.find(L"'GLA'"), std::wstring::npos) << ui::win32::Utf8(texto);
+  EXPECT_EQ(GetWindow(tras.caja, GW_OWNER), anfitrion.Ventana());
+  PostMessageW(tras.caja, TDM_CLICK_BUTTON, ID_PREGUNTA_NO, 0);
+  ASSERT_TRUE(Esperar([&] { return !IsWindow(tras.caja); }, 10s));
+  Sleep(500);
+  EXPECT_FALSE(programa.Terminado()) << "the window closed after a cancelled run";
+  EXPECT_EQ(tablas(), antes);
+
+  HWND ventana = Incrustada(anfitrion);
+  ASSERT_NE(ventana, nullptr);
+  Pulsar(ventana, ID_BEXPORTAR);
+  tras = pregunta();
+  ASSERT_NE(tras.caja, nullptr) << "no question the second time";
+  PostMessageW(tras.caja, TDM_CLICK_BUTTON, ID_PREGUNTA_SI, 0);
+  ASSERT_TRUE(Esperar([&] { return !IsWindow(tras.caja); }, 10s));
+  TrasElegir fin;
+  ASSERT_TRUE(Esperar(
+      [&] {
+        fin.caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
+        fin.mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
+        return fin.caja || fin.mensaje;
+      },
+      120s))
+      << "no end of the run";
+  texto = fin.mensaje ? Texto(GetDlgItem(fin.mensaje, ID_INFORME_MENSAJE)) : TextoCaja(fin.caja);
+  EXPECT_EQ(texto.rfind(W(core::mensajes::kProcesoFinalizado), 0), 0u) << ui::win32::Utf8(texto);
+  if (fin.mensaje)
+    Pulsar(fin.mensaje, ID_INFORME_ACEPTAR);
+  else
+    PostMessageW(fin.caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(programa.Terminado(20s)) << "the window did not close after the run";
+  EXPECT_EQ(Transformado(Ini()), 1);
+  EXPECT_NE(tablas(), antes);
 }
 
 // The host window destroyed while the chooser is open: the program ends by

@@ -115,9 +115,8 @@ bool Preguntar(HWND propietario, const std::string& texto, const std::string& de
   const std::wstring detalles = Ancho(detalle);
   const std::wstring textoSi = Ancho(si);
   const std::wstring textoNo = Ancho(no);
-  constexpr int kSi = 100;
-  constexpr int kNo = 101;
-  const TASKDIALOG_BUTTON botones[] = {{kSi, textoSi.c_str()}, {kNo, textoNo.c_str()}};
+  const TASKDIALOG_BUTTON botones[] = {{ID_PREGUNTA_SI, textoSi.c_str()},
+                                       {ID_PREGUNTA_NO, textoNo.c_str()}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = propietario;
@@ -130,12 +129,12 @@ bool Preguntar(HWND propietario, const std::string& texto, const std::string& de
   }
   config.cButtons = 2;
   config.pButtons = botones;
-  config.nDefaultButton = kSi;
+  config.nDefaultButton = ID_PREGUNTA_SI;
   int elegido = 0;
   if (FAILED(TaskDialogIndirect(&config, &elegido, nullptr, nullptr))) {
     return false;
   }
-  return elegido == kSi;
+  return elegido == ID_PREGUNTA_SI;
 }
 
 }  // namespace trasvelo::ui::win32

@@ -43,6 +43,10 @@
 // The main window's menu.
 #define ID_RESTAURAR_COPIA 401
 
+// The two answers of a question (a task dialog).
+#define ID_PREGUNTA_SI 501
+#define ID_PREGUNTA_NO 502
+
 #define CLASE_TMFORM L"TrasveloTMForm"
 #define CLASE_TPLANTILLAS L"TrasveloTPlantillas"
 #define CLASE_MENSAJE L"TrasveloMensaje"
