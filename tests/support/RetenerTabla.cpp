@@ -2,7 +2,9 @@
 // Another program holding a table, for the tests on Windows: opens the table
 // (or, with archivo:, the file DIR\TABLA for reading with the share mode
 // COMPARTIR, a number), writes 'y' (or 'n' when it could not) to its
-// standard output, and keeps it open until its standard input ends.
+// standard output, and keeps it open until its standard input ends; then
+// closes it and writes 'x', so that whoever waits knows the file is free
+// even before the system has finished ending this process.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,10 +41,14 @@ int main(int argc, char** argv) {
     WriteOutput("y");
     while (std::getchar() != EOF) {
     }
+    if (tabla)
+      tabla->Close();
   } catch (const Error&) {
     WriteOutput("n");
+    return 0;
   }
   if (abierto != INVALID_HANDLE_VALUE)
     CloseHandle(abierto);
+  WriteOutput("x");
   return 0;
 }

@@ -35,6 +35,14 @@ TablaRetenida::~TablaRetenida() {
 }
 
 void TablaRetenida::Soltar() {
+  if (otro_) {
+    // It closes the file once its input ends, and says so.
+    otro_->CerrarEntrada();
+    while (char c = otro_->Leer()) {
+      if (c == 'x')
+        break;
+    }
+  }
   otro_.reset();
   abierta_ = false;
 }
