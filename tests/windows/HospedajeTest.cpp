@@ -137,6 +137,13 @@ class Hospedaje : public ::testing::Test {
     return {};
   }
 
+  // The working folder without the lock file of the runs, which stays.
+  static Instantanea Tablas() {
+    Instantanea foto = Fotografiar(platform::WorkingDirectory());
+    foto.erase(core::kArchivoReserva);
+    return foto;
+  }
+
   static TempDir* carpeta_;
 };
 
@@ -341,12 +348,7 @@ TEST_F(Hospedaje, CodesThatChangeMeaningAreAskedAbout) {
     proft.Post();
     proft.Close();
   }
-  const auto tablas = [&] {
-    Instantanea foto = Fotografiar(trabajo);
-    foto.erase(core::kArchivoReserva);
-    return foto;
-  };
-  const Instantanea antes = tablas();
+  const Instantanea antes = Tablas();
 
   Anfitrion anfitrion;
   Programa programa(Exe(), {L"EXPORTAR", anfitrion.Hexadecimal(false)});
@@ -368,7 +370,7 @@ TEST_F(Hospedaje, CodesThatChangeMeaningAreAskedAbout) {
   ASSERT_TRUE(Esperar([&] { return !IsWindow(tras.caja); }, 10s));
   Sleep(500);
   EXPECT_FALSE(programa.Terminado()) << "the window closed after a cancelled run";
-  EXPECT_EQ(tablas(), antes);
+  EXPECT_EQ(Tablas(), antes);
 
   HWND ventana = Incrustada(anfitrion);
   ASSERT_NE(ventana, nullptr);
@@ -394,7 +396,7 @@ TEST_F(Hospedaje, CodesThatChangeMeaningAreAskedAbout) {
     PostMessageW(fin.caja, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   ASSERT_TRUE(programa.Terminado(20s)) << "the window did not close after the run";
   EXPECT_EQ(Transformado(Ini()), 1);
-  EXPECT_NE(tablas(), antes);
+  EXPECT_NE(Tablas(), antes);
 }
 
 // The host window destroyed while the chooser is open: the program ends by
@@ -405,13 +407,7 @@ TEST_F(Hospedaje, HostDestroyedUnderTheChooserEndsTheProgram) {
   fs::copy_file(SourceDir() / "data/muestra/centro.xml", datos / "centro.xml");
   const fs::path trabajo = platform::WorkingDirectory();
   fs::create_directories(trabajo);
-  // The working folder without the lock file of the runs, which stays.
-  const auto tablas = [&] {
-    Instantanea foto = Fotografiar(trabajo);
-    foto.erase(core::kArchivoReserva);
-    return foto;
-  };
-  const Instantanea antes = tablas();
+  const Instantanea antes = Tablas();
   Anfitrion anfitrion;
   Programa programa(Exe(), {L"exportar", anfitrion.Hexadecimal(true)});
 
@@ -424,7 +420,7 @@ TEST_F(Hospedaje, HostDestroyedUnderTheChooserEndsTheProgram) {
   anfitrion.Destruir();
   EXPECT_TRUE(programa.Terminado(10s)) << "the program still runs after its host went";
   EXPECT_EQ(Transformado(Ini()), 0);
-  EXPECT_EQ(tablas(), antes);
+  EXPECT_EQ(Tablas(), antes);
 }
 
 // Help from the help button and from F1 on a button without the help file
