@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       abierto = CreateFileW((PathFromText(args[0]) / PathFromText(args[1])).c_str(), GENERIC_READ,
                             compartir, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (abierto == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "retener_tabla: %s: error %lu\n", args[1].c_str(), GetLastError());
         WriteOutput("n");
         return 0;
       }
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     }
     if (tabla)
       tabla->Close();
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    std::fprintf(stderr, "retener_tabla: %s\n", e.what());
     WriteOutput("n");
     return 0;
   }
