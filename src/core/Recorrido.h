@@ -26,8 +26,9 @@ bool SoltarArchivo(EstadoPrograma& estado, const std::filesystem::path& archivo)
 // Reserves the working directory (ReservarTrabajo) and runs `trabajo` under
 // the hour-glass cursor; while another run holds the directory, its error is
 // shown and false returned at once. Whatever ends it, the cursor is
-// restored and every table component is closed; an error is shown in the
-// error box and false returned (run result and buttons untouched).
+// restored (the tables `trabajo` opens are its own objects, closed as it
+// leaves); an error is shown in the error box and false returned (run
+// result and buttons untouched).
 // `explicar`, when given, turns the error's message into the one shown
 // (what the run had done by then, what the user can do).
 bool EjecutarPasos(EstadoPrograma& estado, InterfazUsuario& ui,
