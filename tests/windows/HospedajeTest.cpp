@@ -98,6 +98,20 @@ class Hospedaje : public ::testing::Test {
     HWND mensaje = nullptr;
   };
 
+  // The next box or end message of `programa`, waited for as long as a run
+  // of the sample may take; neither when none came.
+  static TrasElegir Siguiente(const Programa& programa) {
+    TrasElegir tras;
+    Esperar(
+        [&] {
+          tras.caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
+          tras.mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
+          return tras.caja || tras.mensaje;
+        },
+        120s);
+    return tras;
+  }
+
   // Chooses both frames of the sample in the chooser `plantillas`, and in a
   // fresh one as long as the choice does not hold: a window activated again
   // refills its list, so the choice is made again until it holds when the
@@ -121,14 +135,8 @@ class Hospedaje : public ::testing::Test {
       PostMessageW(plantillas, WM_COMMAND, MAKEWPARAM(ID_LISTBOX2, LBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(marcos));
       Pulsar(plantillas, ID_BITBTNCONTINUAR);
-      TrasElegir tras;
-      if (!Esperar(
-              [&] {
-                tras.caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
-                tras.mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
-                return tras.caja || tras.mensaje;
-              },
-              120s))
+      const TrasElegir tras = Siguiente(programa);
+      if (!tras.caja && !tras.mensaje)
         return {};
       if (tras.mensaje || TextoCaja(tras.caja) != W(core::mensajes::kNingunMarco))
         return tras;
@@ -379,15 +387,8 @@ TEST_F(Hospedaje, CodesThatChangeMeaningAreAskedAbout) {
   ASSERT_NE(tras.caja, nullptr) << "no question the second time";
   PostMessageW(tras.caja, TDM_CLICK_BUTTON, ID_PREGUNTA_SI, 0);
   ASSERT_TRUE(Esperar([&] { return !IsWindow(tras.caja); }, 10s));
-  TrasElegir fin;
-  ASSERT_TRUE(Esperar(
-      [&] {
-        fin.caja = EsperarVentana(programa.Id(), L"#32770", kTituloCaja.c_str(), 0ms);
-        fin.mensaje = EsperarVentana(programa.Id(), CLASE_MENSAJE, nullptr, 0ms);
-        return fin.caja || fin.mensaje;
-      },
-      120s))
-      << "no end of the run";
+  const TrasElegir fin = Siguiente(programa);
+  ASSERT_TRUE(fin.caja || fin.mensaje) << "no end of the run";
   texto = fin.mensaje ? Texto(GetDlgItem(fin.mensaje, ID_INFORME_MENSAJE)) : TextoCaja(fin.caja);
   EXPECT_EQ(texto.rfind(W(core::mensajes::kProcesoFinalizado), 0), 0u) << ui::win32::Utf8(texto);
   if (fin.mensaje)
